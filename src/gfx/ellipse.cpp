@@ -23,11 +23,16 @@ struct Outline {
     const int x = cx + (vertical ? point.dx : scale_offset(f, point.dx));
     const int y = cy + (vertical ? scale_offset(f, point.dy) : point.dy);
     plot_if_on_screen(screen, x, y, colour);
-    for (const auto& end : {parameters.start, parameters.end}) {
-      if (end && end->radius_line && end->position == point.position) {
-        draw_segment(screen, {x, y, cx, cy}, colour);
-      }
+    if (ends_with_radius_line(parameters.start, point.position)) {
+      draw_segment(screen, {x, y, cx, cy}, colour);
     }
+    if (ends_with_radius_line(parameters.end, point.position)) {
+      draw_segment(screen, {x, y, cx, cy}, colour);
+    }
+  }
+
+  static bool ends_with_radius_line(const std::optional<ArcEnd>& end, int position) {
+    return end && end->radius_line && end->position == position;
   }
 };
 

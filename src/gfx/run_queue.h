@@ -21,10 +21,11 @@ struct RunEntry {
   friend bool operator==(const RunEntry&, const RunEntry&) = default;
 };
 
-// Entries held by the queue of flood_fill (8 bytes each, 128 KiB per thread). The largest
-// fill of the scenes, the tub interior of about 120 by 60 pixels, peaks at a handful of
-// entries; a fill of the whole screen with one border pixel in every other column and row
-// stays under 1000. Only contrived mazes could pass the bound; they end with error 7.
+// Entries held by the queue of flood_fill (8 bytes each, 128 KiB per thread). The scenes'
+// fills (the eyes, and the tub interior of about 120 by 60 pixels, the largest) never hold
+// more than 2 at once; whole-screen fills among random border pixels peak near 400, and a
+// screen whose every other row is border but for every other column near 480. The bound
+// leaves a wide margin for contrived mazes; a fill that passes it ends with error 7.
 inline constexpr std::size_t kRunQueueCapacity = 16384;
 
 class RunQueue {

@@ -134,6 +134,9 @@ TEST_F(EllipseTest, EyeCircleIsExactlyThe36ListedPixels) {
 TEST_F(EllipseTest, DegenerateRadiusAndAspect) {
   EXPECT_EQ(ellipse(100, 100, 0), (PixelSet{{100, 100}}));
   EXPECT_EQ(ellipse(100, 100, 0.4f, {kPi, 0.0f, 2.0f}), (PixelSet{{100, 100}}));
+  // d = 1 − r is 0 at once: y steps down before x steps on, giving the four neighbours.
+  EXPECT_EQ(ellipse(100, 100, 1, {std::nullopt, std::nullopt, 1.0f}),
+            (PixelSet{{101, 100}, {100, 99}, {99, 100}, {100, 101}}));
   PixelSet segment;
   for (int x = 90; x <= 110; ++x) segment.insert({x, 100});
   EXPECT_EQ(ellipse(100, 100, 10, {std::nullopt, std::nullopt, 0.0f}), segment);

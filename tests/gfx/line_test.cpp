@@ -160,6 +160,10 @@ TEST(ClipSegment, MovesEndsOntoTheEdgesWithHalvesAwayFromZero) {
       {"top edge", {10, -10, 20, 10}, {15, 0, 20, 10}},
       {"first end first", {-50, 100, 400, 120}, {0, 102, 319, 116}},
       {"reversed", {400, 120, -50, 100}, {319, 116, 0, 102}},
+      // Left end first: 19 + round(−14 × 12 / 342) = 19; then 5 + round(14 × −11 / −330) = 5.
+      {"order of the ends matters", {-12, 19, 330, 5}, {0, 19, 319, 5}},
+      // Right end first: 5 + round(14 × −11 / −342) = 5; then 19 + round(−14 × 12 / 331) = 18.
+      {"order of the ends matters, reversed", {330, 5, -12, 19}, {319, 5, 0, 18}},
       // 2 × r × u reaches 4.2e9 here: the products need 64 bits.
       {"16-bit extremes", {-32768, -32000, 32767, 32300}, {0, 150, 50, 199}},
       {"16-bit extremes reversed", {32767, 32300, -32768, -32000}, {50, 199, 0, 150}},
