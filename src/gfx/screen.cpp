@@ -18,11 +18,12 @@ std::uint8_t low_byte(int colour) {
   return static_cast<std::uint8_t>(colour);
 }
 
-// The four corners rounded, or empty when any of them has no 16-bit value: such a box lies
-// wholly off the screen.
 struct Corners {
   int x1, y1, x2, y2;
 };
+
+// The four corners rounded, or empty when any of them has no 16-bit value: such a box lies
+// wholly off the screen.
 
 std::optional<Corners> round_corners(float x1, float y1, float x2, float y2) {
   const auto rx1 = round_coordinate(x1);
