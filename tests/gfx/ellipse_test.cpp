@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "gfx/ellipse_geometry.h"
+#include "gfx/shape_fixture.h"
 #include "gfx/shapes.h"
-#include "shape_fixture.h"
 
 namespace vortex::gfx {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/run_queue.h"
+#include "gfx/shape_fixture.h"
 #include "gfx/shapes.h"
-#include "shape_fixture.h"
 
 namespace vortex::gfx {
 namespace {

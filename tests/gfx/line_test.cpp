@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "gfx/line_segment.h"
+#include "gfx/shape_fixture.h"
 #include "gfx/shapes.h"
-#include "shape_fixture.h"
 
 namespace vortex::gfx {
 namespace {

@@ -1,4 +1,4 @@
-// A screen in graphics mode and helpers to state pictures as pixel sets or character rows.
+// The gfx screen fixture with helpers to state pictures as pixel sets or character rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,13 +6,13 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gfx/gfx_fixture.h"
 #include "gfx/runtime_error.h"
 #include "gfx/screen.h"
 
@@ -29,13 +29,8 @@ struct Pixel {
 
 using PixelSet = std::set<Pixel>;
 
-class ShapeTest : public ::testing::Test {
+class ShapeTest : public GfxTest {
  protected:
-  ShapeTest() : screen_(std::make_unique<Screen>()), screen(*screen_) {
-    screen.graphics_mode = true;  // all pixels 0, text colour 15
-  }
-
-  std::uint8_t at(int x, int y) const { return screen.pixels[y * kScreenWidth + x]; }
   void put(int x, int y, std::uint8_t colour) { screen.pixels[y * kScreenWidth + x] = colour; }
 
   // Every pixel of the screen that is not 0.
@@ -72,9 +67,6 @@ class ShapeTest : public ::testing::Test {
     }
     return rows;
   }
-
-  std::unique_ptr<Screen> screen_;
-  Screen& screen;
 };
 
 // Runs the call and returns the run-time error number it raised, or 0.
