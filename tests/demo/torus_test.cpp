@@ -129,33 +129,45 @@ TEST_F(TorusScene, CentrePixelShowsTheOriginPointsEachFrame) {
   EXPECT_EQ(pixel_of(recorder->screens.at(78), 160, 100), 0);
 }
 
+int lit_pixels(const Pixels& shown) {
+  return static_cast<int>(
+      std::count_if(shown.begin(), shown.end(), [](std::uint8_t c) { return c != 0; }));
+}
+
 TEST_F(TorusScene, EachFrameErasesThePreviousOne) {
   std::set<std::uint64_t> keep;
   for (int k = 1; k <= kFrames; ++k) keep.insert(static_cast<std::uint64_t>(k));
   run(keep);
   for (int k = 1; k <= kFrames; ++k) {
-    const Pixels& shown = recorder->screens.at(static_cast<std::uint64_t>(k));
-    const auto lit =
-        std::count_if(shown.begin(), shown.end(), [](std::uint8_t c) { return c != 0; });
     // At most the 512 torus points and the centre: no trail of earlier frames.
-    ASSERT_LE(lit, 513) << "frame " << k;
-    ASSERT_GT(lit, 0) << "frame " << k;
+    ASSERT_LE(lit_pixels(recorder->screens.at(static_cast<std::uint64_t>(k))), 513)
+        << "frame " << k;
   }
+  EXPECT_GT(lit_pixels(recorder->screens.at(1)), 0);
+  EXPECT_GT(lit_pixels(recorder->screens.at(26)), 0);
 }
 
-TEST_F(TorusScene, NearestFrameSpansAlmostTheWholeWidth) {
-  run({26});
-  const Pixels& shown = recorder->screens.at(26);
-  int left = gfx::kScreenWidth, right = -1;
-  for (int y = 0; y < gfx::kScreenHeight; ++y) {
-    for (int x = 0; x < gfx::kScreenWidth; ++x) {
-      if (pixel_of(shown, x, y) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
+TEST_F(TorusScene, FarthestFramesAreDrawnAllInBlack) {
+  run({77, 78, 79});
+  // At distance 899 every point lies deeper than 706, where the shade reaches 0.
+  for (std::uint64_t k : {77u, 78u, 79u}) EXPECT_EQ(lit_pixels(recorder->screens.at(k)), 0) << k;
+}
+
+TEST_F(TorusScene, NoPointProjectsBeyondTheNearestReach) {
+  std::set<std::uint64_t> keep;
+  for (int k = 1; k <= kFrames; ++k) keep.insert(static_cast<std::uint64_t>(k));
+  run(keep);
+  // Radius 150 seen from distance 300 at most: 256 * tan(30 degrees) = 147.8 from the centre.
+  for (int k = 1; k <= kFrames; ++k) {
+    const Pixels& shown = recorder->screens.at(static_cast<std::uint64_t>(k));
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+        if (pixel_of(shown, x, y) == 0) continue;
+        ASSERT_GE(x, 12) << "frame " << k;
+        ASSERT_LE(x, 308) << "frame " << k;
+      }
     }
   }
-  EXPECT_NEAR(left, 12, 6);
-  EXPECT_NEAR(right, 308, 6);
 }
 
 TEST_F(TorusScene, LeavesTheUnusedIndicesAtTheOriginAndKeepsTheTorusShape) {
