@@ -48,6 +48,17 @@ std::string quoted(std::string_view option, const std::string& path) {
   return std::string(option) + ": '" + path + "'";
 }
 
+// Why no new entry can be made in parent, the directory of path.
+std::optional<std::string> check_parent(std::string_view option, const std::string& path,
+                                        const fs::path& parent) {
+  std::error_code ec;
+  const std::string where = quoted(option, path) + ": '" + parent.string() + "'";
+  if (!fs::exists(parent, ec)) return where + " does not exist";
+  if (!fs::is_directory(parent, ec)) return where + " is not a directory";
+  if (!writable_directory(parent)) return where + " is not writable";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> parse_tick(std::string_view text) {
@@ -83,12 +94,8 @@ std::optional<std::string> check_output_file(std::string_view option, const std:
   const fs::path p(path);
   if (path.empty()) return std::string(option) + ": the file name is empty";
   if (fs::is_directory(p, ec)) return quoted(option, path) + " is a directory";
-  const fs::path parent = parent_of(p);
-  if (!fs::exists(parent, ec)) {
-    return quoted(option, path) + ": directory '" + parent.string() + "' does not exist";
-  }
-  if (!writable_directory(parent)) {
-    return quoted(option, path) + ": directory '" + parent.string() + "' is not writable";
+  if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
+    return problem;
   }
   if (fs::exists(p, ec) && ::access(p.c_str(), W_OK) != 0) {
     return quoted(option, path) + " exists and is not writable";
@@ -106,12 +113,8 @@ std::optional<std::string> check_output_directory(std::string_view option,
     if (!writable_directory(p)) return quoted(option, path) + " is not writable";
     return std::nullopt;
   }
-  const fs::path parent = parent_of(p);
-  if (!fs::exists(parent, ec)) {
-    return quoted(option, path) + ": directory '" + parent.string() + "' does not exist";
-  }
-  if (!writable_directory(parent)) {
-    return quoted(option, path) + ": directory '" + parent.string() + "' is not writable";
+  if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
+    return problem;
   }
   return std::nullopt;
 }
