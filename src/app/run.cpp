@@ -9,6 +9,7 @@
 #include "app/scene_timing.h"
 #include "export/export_error.h"
 #include "export/frame_dump.h"
+#include "export/gif_recorder.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
 #include "services/clock.h"
@@ -83,17 +84,21 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
   }
   exporting::PngSchedule pngs(scheduled_pngs(options));
   std::optional<exporting::FrameDump> frames;
+  std::optional<exporting::GifRecorder> gif;
   int status = 1;
   try {
     if (!options.frames.empty()) frames.emplace(options.frames);
+    if (!options.gif.empty()) gif.emplace(options.gif);
     host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& screen) {
       pngs.on_tick(t, screen);
       if (frames) frames->on_tick(t, screen);
+      if (gif) gif->on_tick(t, screen);
     });
     status = play_timed(options, session, nullptr, err);
     if (status == 0) {
       pngs.finish(session.screen);
       if (frames) frames->finish(session.screen);
+      if (gif) gif->finish(host.tick_count(), session.screen);
     }
   } catch (const exporting::ExportError& e) {
     err << "vortex: " << e.what() << '\n';

@@ -1,8 +1,10 @@
 #include "app/run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -161,6 +163,20 @@ TEST_F(SessionTest, ARunTimeErrorIsOneLineAndStatus1) {
   EXPECT_EQ(session->play(nullptr, err), 1);
   EXPECT_EQ(err.str(), "vortex: run-time error 5: Appel de fonction interdit\n");
   EXPECT_EQ(host.tick_count(), 5u);
+}
+
+TEST_F(SessionTest, AnExportThatFailsMidRunIsOneLineAndStatus1) {
+  const std::filesystem::path taken =
+      std::filesystem::temp_directory_path() / ("vortex_run_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(taken);  // a directory where the picture should go
+  Options options;
+  options.png_at.push_back({5, taken.string()});
+  const int status = run_headless(options, host, *session, out, err);
+  std::filesystem::remove_all(taken);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str().rfind("vortex: cannot write '" + taken.string() + "': ", 0), 0u) << err.str();
+  EXPECT_EQ(lines_of(err.str()).size(), 1u);
+  EXPECT_TRUE(out.str().empty()) << "no summary after a failed run";
 }
 
 TEST(HeadlessSummary, GivesWaitsTicksAndDemoSecondsToTwoDecimals) {
