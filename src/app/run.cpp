@@ -55,8 +55,8 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
 int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
   const int start_at = options.start_at.value_or(1);
   if (start_at <= 1) {
-    Session session(host);
-    return play_timed(options, session, nullptr, err);
+    auto session = std::make_unique<Session>(host);
+    return play_timed(options, *session, nullptr, err);
   }
   FastForwardHost forward(host);
   auto session = std::make_unique<Session>(forward);
