@@ -12,7 +12,6 @@
 #include "export/gif_recorder.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
-#include "services/clock.h"
 
 namespace vortex::app {
 
@@ -48,7 +47,7 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
   char text[96];
   std::snprintf(text, sizeof text, "headless run: %llu waits, %llu ticks, %.2f s",
                 static_cast<unsigned long long>(waits), static_cast<unsigned long long>(ticks),
-                static_cast<double>(ticks) * services::kTickSeconds);
+                static_cast<double>(ticks) * 65536.0 / 1193182.0);
   return text;
 }
 

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "demo/sequence.h"
-#include "services/clock.h"
 
 namespace vortex::app {
 
@@ -13,7 +12,7 @@ std::string timing_line(int scene, std::uint64_t ticks, double wall_seconds) {
   std::snprintf(text, sizeof text, "timing: %s %llu ticks (%.2f s demo time), %.3f s wall",
                 std::string(demo::scene_name(scene)).c_str(),
                 static_cast<unsigned long long>(ticks),
-                static_cast<double>(ticks) * services::kTickSeconds, wall_seconds);
+                static_cast<double>(ticks) * 65536.0 / 1193182.0, wall_seconds);
   return text;
 }
 
