@@ -5,8 +5,6 @@
 
 namespace vortex::demo {
 
-void scene_spiral(Demo&) {}
-void scene_torus(Demo&) {}
 void scene_face(Demo&) {}
 void scene_sweeps(Demo&) {}
 void scene_bath(Demo&) {}
