@@ -8,17 +8,22 @@ namespace vortex::demo {
 
 namespace {
 
+// Options naming only the aspect (every field spelled out keeps -Wextra quiet).
+gfx::EllipseOptions with_aspect(float aspect) {
+  return {.start = {}, .end = {}, .aspect = aspect};
+}
+
 constexpr float kEyeRadius = 20.0f;
 
 // One pass of one eye of a blink loop at aspect a.
 void draw_blinking_eye(Demo& d, const BlinkLoop& loop, float eye_x, float a) {
   const float erase_aspect = static_cast<float>(ext(a) + ext(loop.erase_offset));
-  d.draw_ellipse(eye_x, kEyeY, kEyeRadius, 0, {.aspect = erase_aspect});
-  d.draw_ellipse(eye_x, kEyeY, kEyeRadius, 160, {.aspect = a});
+  d.draw_ellipse(eye_x, kEyeY, kEyeRadius, 0, with_aspect(erase_aspect));
+  d.draw_ellipse(eye_x, kEyeY, kEyeRadius, 160, with_aspect(a));
   if (loop.opening) {
     const float tall = static_cast<float>(ext(a) * 2);
-    d.draw_ellipse(eye_x, kEyeY, 9.0f, 160, {.aspect = tall});
-    d.draw_ellipse(eye_x, kEyeY, 3.0f, 0, {.aspect = tall});
+    d.draw_ellipse(eye_x, kEyeY, 9.0f, 160, with_aspect(tall));
+    d.draw_ellipse(eye_x, kEyeY, 3.0f, 0, with_aspect(tall));
   }
 }
 
@@ -38,14 +43,14 @@ CornerBoxPass corner_box_pass(float i) {
 void draw_face(Demo& d) {
   const float pi = d.state.pi;
   d.fill_box(0, 0, 320, 200, 0);
-  d.draw_ellipse(160, 100, 90, 160, {.aspect = 1.01f});
+  d.draw_ellipse(160, 100, 90, 160, with_aspect(1.01f));
   d.draw_ellipse(160, 100, 73, 160, {.start = pi, .end = 0.0f, .aspect = 1.01f});
   d.draw_ellipse(160, 100, 70, 160, {.start = pi, .end = 0.0f, .aspect = 0.82f});
   d.draw_line(160, 80, 140, 107, 160);
   d.draw_line(160, 80, 180, 107, 160);
   d.draw_line(140, 107, 180, 107, 160);
-  d.draw_ellipse(kLeftEyeX, kEyeY, kEyeRadius, 160, {.aspect = 0.3f});
-  d.draw_ellipse(kRightEyeX, kEyeY, kEyeRadius, 160, {.aspect = 0.3f});
+  d.draw_ellipse(kLeftEyeX, kEyeY, kEyeRadius, 160, with_aspect(0.3f));
+  d.draw_ellipse(kRightEyeX, kEyeY, kEyeRadius, 160, with_aspect(0.3f));
   d.draw_ellipse(kLeftEyeX, kEyeY, 7, 160);
   d.draw_ellipse(kRightEyeX, kEyeY, 7, 160);
   d.flood_fill(kLeftEyeX, kEyeY, 160, 160);

@@ -8,6 +8,11 @@ namespace vortex::demo {
 
 namespace {
 
+// Options naming only the aspect (every field spelled out keeps -Wextra quiet).
+gfx::EllipseOptions with_aspect(float aspect) {
+  return {.start = {}, .end = {}, .aspect = aspect};
+}
+
 constexpr float kEdgeRadius = 100.0f;
 constexpr int kGrowingColour = 60;
 
@@ -47,12 +52,13 @@ void scene_sweeps(Demo& d) {
       d.state.frame_counter = static_cast<float>(ext(d.state.frame_counter) + 1);
       for (int e = 0; e < sweep.ellipse_count; ++e) {
         const EdgeEllipse& ellipse = sweep.ellipses[e];
-        d.draw_ellipse(ellipse.cx, ellipse.cy, kEdgeRadius, 0, {.aspect = edge_aspect(ellipse, a)});
+        d.draw_ellipse(ellipse.cx, ellipse.cy, kEdgeRadius, 0,
+                       with_aspect(edge_aspect(ellipse, a)));
       }
       if (sweep.growing) {
-        d.draw_ellipse(50, 50, static_cast<float>(ext(a) * 256), kGrowingColour, {.aspect = 1.3f});
+        d.draw_ellipse(50, 50, static_cast<float>(ext(a) * 256), kGrowingColour, with_aspect(1.3f));
         d.draw_ellipse(200, 150, static_cast<float>(ext(a) * 156), kGrowingColour,
-                       {.aspect = 0.3f});
+                       with_aspect(0.3f));
       }
       const CountedLoop items{1.0f, sweep.items, 1.0f};
       for (float n = items.from; !items.done(n); n = items.next(n)) draw_random_item(d, sweep);
