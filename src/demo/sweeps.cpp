@@ -49,6 +49,7 @@ void scene_sweeps(Demo& d) {
   for (const Sweep& sweep : kSweeps) {
     if (sweep.face_first) draw_face(d);
     for (float a = kSweepLoop.from; !kSweepLoop.done(a); a = kSweepLoop.next(a)) {
+      d.escape_trap();  // the count is a step of its own, like every drawing call
       d.state.frame_counter = static_cast<float>(ext(d.state.frame_counter) + 1);
       for (int e = 0; e < sweep.ellipse_count; ++e) {
         const EdgeEllipse& ellipse = sweep.ellipses[e];
