@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "demo/demo_fixture.h"
-#include "demo/wait_recorder.h"
+#include "demo/wait_snapshots.h"
 #include "services/clock.h"
 
 namespace vortex::demo::testing {
@@ -72,7 +72,7 @@ TEST_F(DrawFaceTest, PaintsEverythingButTheFaceBlack) {
   EXPECT_EQ(colours, (std::set<int>{0, 3, 160}));
 
   // The same picture as on a screen that was black already.
-  const Picture over_junk = screen.pixels;
+  const Pixels over_junk = screen.pixels;
   gfx::clear_screen(screen);
   draw_face(d);
   EXPECT_EQ(screen.pixels, over_junk);
@@ -224,16 +224,18 @@ constexpr int kLoopPasses[] = {36, 32, 71, 57, 29, 29};
 
 class SceneFaceTest : public DemoTest {
  protected:
-  SceneFaceTest() : recorder(d) {}
   void SetUp() override {
+    runtime.pacing.set_observer(&waits);
     scene_face(d);
+    runtime.pacing.set_observer(nullptr);
     int start = kBoxPasses;
     for (int k = 0; k < 6; ++k) first_pass[k] = start, start += kLoopPasses[k];
   }
 
-  const Picture& at(int wait) const { return recorder.waits.at(wait).picture; }
+  // The screen at wait w, counted from 0.
+  const Pixels& at(int w) const { return waits.screens.at(static_cast<std::uint64_t>(w) + 1); }
   // The pixels around an eye: its outline, and every iris and pupil the blinks draw.
-  static std::vector<std::uint8_t> eye(const Picture& picture, int cx) {
+  static std::vector<std::uint8_t> eye(const Pixels& picture, int cx) {
     std::vector<std::uint8_t> region;
     for (int y = 50; y <= 70; ++y) {
       for (int x = cx - 21; x <= cx + 21; ++x) region.push_back(pixel_of(picture, x, y));
@@ -241,7 +243,7 @@ class SceneFaceTest : public DemoTest {
     return region;
   }
   // A closed eye: its outline flattened onto row 60.
-  static bool flat(const Picture& picture, int cx) {
+  static bool flat(const Pixels& picture, int cx) {
     for (int x = cx - 20; x <= cx + 20; ++x) {
       if (pixel_of(picture, x, 60) != 160) return false;
     }
@@ -249,19 +251,26 @@ class SceneFaceTest : public DemoTest {
   }
   int last_pass(int k) const { return first_pass[k] + kLoopPasses[k] - 1; }
 
-  WaitRecorder recorder;
+  static std::set<std::uint64_t> every_wait() {
+    std::set<std::uint64_t> numbers;
+    for (std::uint64_t n = 1; n <= 286; ++n) numbers.insert(n);
+    return numbers;
+  }
+
+  WaitSnapshots waits{d.state, every_wait()};
   int first_pass[6] = {};
 };
 
 TEST_F(SceneFaceTest, WaitsOncePerBoxAndBlinkPassThenHoldsThreeSeconds) {
-  ASSERT_EQ(recorder.waits.size(), 31u + 254u + 1u);
-  for (std::size_t w = 0; w + 1 < recorder.waits.size(); ++w) {
-    EXPECT_EQ(recorder.waits[w].kind, services::WaitKind::tick) << "wait " << w;
+  const std::vector<services::WaitKind>& kinds = waits.kind_at_wait;
+  ASSERT_EQ(kinds.size(), 31u + 254u + 1u);
+  for (std::size_t w = 0; w + 1 < kinds.size(); ++w) {
+    EXPECT_EQ(kinds[w], services::WaitKind::tick) << "wait " << w;
   }
-  const WaitRecord& hold = recorder.waits.back();
-  EXPECT_EQ(hold.kind, services::WaitKind::hold);
-  EXPECT_EQ(hold.ticks, 285u);  // each tick wait lasts one tick on the headless host
-  const double end = static_cast<double>(services::clock_value(hold.ticks)) + 3;
+  EXPECT_EQ(kinds.back(), services::WaitKind::hold);
+  const std::uint64_t hold_start = waits.ticks_at_wait.back();
+  EXPECT_EQ(hold_start, 285u);  // each tick wait lasts one tick on the headless host
+  const double end = static_cast<double>(services::clock_value(hold_start)) + 3;
   EXPECT_GE(services::clock_value(host.tick_count()), end);
   EXPECT_LT(services::clock_value(host.tick_count() - 1), end);
   EXPECT_EQ(d.state.frame_counter, 0.0f);
@@ -269,7 +278,7 @@ TEST_F(SceneFaceTest, WaitsOncePerBoxAndBlinkPassThenHoldsThreeSeconds) {
 
 TEST_F(SceneFaceTest, EachBoxPassErasesAndDrawsTheBoxesOfTheTable) {
   for (const BoxRow& row : kBoxTable) {
-    const Picture& p = at(row.i - 1);
+    const Pixels& p = at(row.i - 1);
     const std::set<Point> box = outline(row.box[0], row.box[1], row.box[2], row.box[3]);
     for (auto [x, y] : box) EXPECT_EQ(pixel_of(p, x, y), row.colour) << "box " << row.i;
     for (auto [x, y] : outline(row.erase[0], row.erase[1], row.erase[2], row.erase[3])) {
@@ -283,8 +292,8 @@ TEST_F(SceneFaceTest, EachBoxPassErasesAndDrawsTheBoxesOfTheTable) {
 TEST_F(SceneFaceTest, BoxPassesLeaveBox31AndTheTopAndBottomOfBox30) {
   std::set<Point> expected = outline(256, 166, 269, 184);
   for (int x = 256; x <= 269; ++x) expected.insert({x, 165}), expected.insert({x, 185});
-  const Picture& end = screen.pixels;
-  for (const Picture* p : {&at(kBoxPasses - 1), &end}) {
+  const Pixels& end = screen.pixels;
+  for (const Pixels* p : {&at(kBoxPasses - 1), &end}) {
     std::set<Point> boxes;
     for (int y = 0; y < gfx::kScreenHeight; ++y) {
       for (int x = 0; x < gfx::kScreenWidth; ++x) {
@@ -324,7 +333,7 @@ TEST_F(SceneFaceTest, EachEyeChangesOnlyInTheLoopsThatNameIt) {
   EXPECT_NE(eye(at(first_pass[4] + 1), 195), right_open);
   // Loop 4 opens the left eye up to its last pass.
   EXPECT_NE(eye(at(last_pass(3) - 1), 125), eye(at(last_pass(3)), 125));
-  EXPECT_EQ(recorder.waits.size() - 1, static_cast<std::size_t>(last_pass(5) + 1));
+  EXPECT_EQ(waits.kind_at_wait.size() - 1, static_cast<std::size_t>(last_pass(5) + 1));
 }
 
 }  // namespace

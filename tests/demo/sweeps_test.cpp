@@ -4,10 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "demo/demo_fixture.h"
-#include "demo/wait_recorder.h"
+#include "demo/wait_snapshots.h"
 #include "services/random.h"
 
 namespace vortex::demo::testing {
@@ -97,24 +98,24 @@ class SceneSweepsTest : public DemoTest {
     scene_face(d);
     after_face = screen.pixels;
     draws_before = runtime.random.draws();
-    {
-      WaitRecorder watching(d);
-      ticks_before = host.tick_count();
-      scene_sweeps(d);
-      waits = std::move(watching.waits);
-    }
+    runtime.pacing.set_observer(&waits);
+    ticks_before = host.tick_count();
+    scene_sweeps(d);
+    runtime.pacing.set_observer(nullptr);
   }
 
-  Picture face{}, after_face{};
+  Pixels face{}, after_face{};
   std::uint64_t draws_before = 0, ticks_before = 0;
-  std::vector<WaitRecord> waits;
+  // Screens kept at the first pass of each sweep.
+  WaitSnapshots waits{d.state,
+                      {1, 1 + kPassesPerSweep, 1 + 2 * kPassesPerSweep, 1 + 3 * kPassesPerSweep}};
 };
 
 TEST_F(SceneSweepsTest, Counts404PassesFrom562To965) {
-  ASSERT_EQ(waits.size(), 4u * kPassesPerSweep);
-  for (std::size_t w = 0; w < waits.size(); ++w) {
-    EXPECT_EQ(waits[w].kind, services::WaitKind::tick_if);
-    EXPECT_EQ(waits[w].frame_counter, 562.0f + static_cast<float>(w)) << "wait " << w;
+  ASSERT_EQ(waits.kind_at_wait.size(), 4u * kPassesPerSweep);
+  for (std::size_t w = 0; w < waits.kind_at_wait.size(); ++w) {
+    EXPECT_EQ(waits.kind_at_wait[w], services::WaitKind::tick_if);
+    EXPECT_EQ(waits.frame_counter_at_wait[w], 562.0f + static_cast<float>(w)) << "wait " << w;
   }
   EXPECT_EQ(d.state.frame_counter, 965.0f);
 }
@@ -128,11 +129,12 @@ TEST_F(SceneSweepsTest, Draws4545ValuesLeavingTheLowByteTheParticlesNeed) {
 
 TEST_F(SceneSweepsTest, OnlyPassesOnMultiplesOfSevenWaitForATick) {
   int waited[4] = {};
-  for (std::size_t w = 0; w < waits.size(); ++w) {
-    const std::uint64_t after = w + 1 < waits.size() ? waits[w + 1].ticks : host.tick_count();
-    const std::uint64_t ticks = after - waits[w].ticks;
-    const bool multiple = static_cast<int>(waits[w].frame_counter) % 7 == 0;
-    EXPECT_EQ(ticks, multiple ? 1u : 0u) << "frame " << waits[w].frame_counter;
+  const std::vector<std::uint64_t>& at = waits.ticks_at_wait;
+  ASSERT_EQ(at.size(), 4u * kPassesPerSweep);
+  for (std::size_t w = 0; w < at.size(); ++w) {
+    const std::uint64_t ticks = (w + 1 < at.size() ? at[w + 1] : host.tick_count()) - at[w];
+    const float frame = waits.frame_counter_at_wait[w];
+    EXPECT_EQ(ticks, static_cast<int>(frame) % 7 == 0 ? 1u : 0u) << "frame " << frame;
     waited[w / kPassesPerSweep] += static_cast<int>(ticks);
   }
   EXPECT_EQ(std::vector<int>(waited, waited + 4), (std::vector<int>{14, 15, 14, 14}));
@@ -187,11 +189,11 @@ const std::vector<Segment> kFlatEllipses[] = {
     {{160, 200}, {320, 100}},
 };
 
-TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheStartPicture) {
+TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheStartPixels) {
   for (int sweep = 0; sweep < 4; ++sweep) {
     SCOPED_TRACE(::testing::Message() << "sweep " << sweep + 1);
-    const Picture& start = sweep == 0 ? after_face : face;
-    const Picture& p = waits[static_cast<std::size_t>(sweep) * kPassesPerSweep].picture;
+    const Pixels& start = sweep == 0 ? after_face : face;
+    const Pixels& p = waits.screens.at(static_cast<std::uint64_t>(sweep) * kPassesPerSweep + 1);
     const std::vector<Item> items = first_pass_items(sweep);
     auto under_items = [&](int x, int y, std::size_t from) {
       for (std::size_t j = from; j < items.size(); ++j) {
