@@ -189,7 +189,7 @@ const std::vector<Segment> kFlatEllipses[] = {
     {{160, 200}, {320, 100}},
 };
 
-TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheStartPixels) {
+TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheStartPicture) {
   for (int sweep = 0; sweep < 4; ++sweep) {
     SCOPED_TRACE(::testing::Message() << "sweep " << sweep + 1);
     const Pixels& start = sweep == 0 ? after_face : face;
