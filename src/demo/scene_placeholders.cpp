@@ -5,8 +5,6 @@
 
 namespace vortex::demo {
 
-void scene_face(Demo&) {}
-void scene_sweeps(Demo&) {}
 void scene_bath(Demo&) {}
 void scene_particles(Demo&) {}
 
@@ -15,6 +13,5 @@ void scene_finale(Demo& d) {
   d.end_program();
 }
 
-void draw_face(Demo&) {}
 
 }  // namespace vortex::demo
