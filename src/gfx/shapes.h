@@ -12,7 +12,7 @@ namespace vortex::gfx {
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int colour);
 
 struct EllipseOptions {
-  std::optional<float> start{};   // radians; negative also draws a radius line
+  std::optional<float> start{};  // radians; negative also draws a radius line
   std::optional<float> end{};
   std::optional<float> aspect{};  // vertical over horizontal radius
 };
