@@ -45,7 +45,7 @@ int colour_of(float saved) {
 
 // Calls pass(v) for the counted loop v = first to last, step 1.
 template <typename Pass>
-void count(float first, float last, Pass pass) {
+void counted_loop(float first, float last, Pass pass) {
   for (float v = first; !(v > last); v = single(ext(v) + 1)) pass(v);
 }
 
@@ -68,7 +68,7 @@ void draw_two_figures(Demo& d) {
 void set_up(Demo& d, Particles& p) {
   d.seed_random(110.0);
   d.clear_screen();
-  count(1, 500, [&](float i) {
+  counted_loop(1, 500, [&](float i) {
     const std::size_t n = index_of(i);
     p.particle_x[n] = single(ext(d.random_unit()) * 320);
     p.particle_y[n] = single(ext(d.random_unit()) * 300 - 300);
@@ -99,7 +99,7 @@ void fall_move(Demo& d, Particles& p, std::size_t n) {
 void change_over(Demo& d, Particles& p) {
   d.clear_screen();
   draw_two_figures(d);
-  count(1, 500, [&](float i) {
+  counted_loop(1, 500, [&](float i) {
     const std::size_t n = index_of(i);
     const float x = p.particle_x[n];
     const float y = p.particle_y[n];
@@ -151,13 +151,13 @@ void rise_move(Demo& d, Particles& p, std::size_t n, float k) {
 void scene_particles(Demo& d) {
   Particles p;
   set_up(d, p);
-  count(1, 450, [&](float) {
-    count(1, 500, [&](float i) { fall_move(d, p, index_of(i)); });
+  counted_loop(1, 450, [&](float) {
+    counted_loop(1, 500, [&](float i) { fall_move(d, p, index_of(i)); });
     d.wait_next_tick();
   });
   change_over(d, p);
-  count(1, 60, [&](float k) {
-    count(1, 500, [&](float i) { rise_move(d, p, index_of(i), k); });
+  counted_loop(1, 60, [&](float k) {
+    counted_loop(1, 500, [&](float i) { rise_move(d, p, index_of(i), k); });
     d.wait_next_tick();
   });
 }
