@@ -139,7 +139,7 @@ TEST_F(BathTest, FirstCreditStandsAtRow23AndRow21AfterLoopOne) {
     }
   }
   for (int column = 1; column < 30; ++column) EXPECT_TRUE(cell_blank(s, 21, column)) << column;
-  EXPECT_TRUE(holds_text(s, 6, 3, "*dzz*", 3));
+  EXPECT_TRUE(holds_text(s, 6, 3, "*dz", 3));  // the zigzag crosses the last two cells
 }
 
 // On pass k = 20 the erasing print lands on row 21 and blanks part of the name printed there.

@@ -102,6 +102,15 @@ TEST_F(ParticleScreensTest, OnlyParticleAndFigureColoursAndNo255OffTheFigures) {
   }
 }
 
+// A particle that saved a particle's colour puts back black, so no copies are left behind:
+// never more particle pixels than one per particle in the fall, three in the rise.
+TEST_F(ParticleScreensTest, ParticlesLeaveNoCopiesOfThemselves) {
+  for (std::size_t n = 0; n < census.size(); ++n) {
+    EXPECT_LE(census[n].particles, n < kFallSteps ? 500 : 1500) << "wait " << n;
+  }
+  EXPECT_GT(census.back().particles, 500);  // grown to three pixels
+}
+
 TEST_F(ParticleScreensTest, ParticlesStartAboveTheScreenSettleLowThenBurstUp) {
   // After the first fall step a particle is at most 2 pixels below its start of y <= 0.
   EXPECT_LE(census.front().lowest_row, 2);
