@@ -1,1 +1,47 @@
+// The window host: shows the demo's screen in a desktop window, turns the keyboard into PC
+// keyboard bytes for the key trap, and counts PC timer ticks in real time. SDL stays inside
+// the implementation, so the program can include this header.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "services/host.h"
+
+namespace vortex::platform {
+
+class SdlHost final : public services::Host {
+ public:
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Ticks since the window opened, less the time spent paused.
+  std::uint64_t tick_count() override;
+  // Presents the screen if it changed since the last present, then sleeps until the tick
+  // counter passes the last value it reported or a key event arrives.
+  void idle(const gfx::Screen& screen) override;
+  void poll_keys() override;
+
+  // Asks the window to close, as its close button does; the run then ends as by Escape.
+  void request_close();
+  bool close_requested() const;
+  bool paused() const;
+  // Frames presented so far; the same frame is never presented twice in a row.
+  std::uint64_t presented_frames() const;
+
+ private:
+  struct Impl;
+  SdlHost();
+  friend std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options,
+                                              std::string* error);
+
+  std::unique_ptr<Impl> impl_;
+};
+
+// Opens the window; null with a one-line message in *error when no display can be opened.
+std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::string* error);
+
+}  // namespace vortex::platform

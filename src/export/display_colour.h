@@ -1,0 +1,15 @@
+// How a palette component is shown on an 8-bit-per-channel display.
+#pragma once
+
+#include <cstdint>
+
+namespace vortex::exporting {
+
+// 0 is black and 63 full intensity: round(v * 255 / 63), in integers (255 / 63 = 85 / 21, and
+// v * 85 mod 21 is never a tie). Only the low 6 bits of the component count.
+constexpr std::uint8_t display_intensity(std::uint8_t component) {
+  const int v = component & 63;
+  return static_cast<std::uint8_t>((v * 85 + 10) / 21);
+}
+
+}  // namespace vortex::exporting

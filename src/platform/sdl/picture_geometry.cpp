@@ -1,0 +1,80 @@
+#include "platform/sdl/picture_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/screen.h"
+
+namespace vortex::platform {
+namespace {
+
+using gfx::kScreenHeight;
+using gfx::kScreenWidth;
+
+struct Shape {
+  long long width;  // picture width : height
+  long long height;
+  double pixel_height;  // pixel height / pixel width
+};
+
+Shape shape_of(app::PixelAspect aspect) {
+  if (aspect == app::PixelAspect::square) return {8, 5, 1.0};
+  return {4, 3, 1.2};
+}
+
+// round(a / b) for positive a and b.
+int rounded_quotient(long long a, long long b) {
+  return static_cast<int>((2 * a + b) / (2 * b));
+}
+
+Rect centred(Size output, int width, int height) {
+  return {(output.width - width) / 2, (output.height - height) / 2, width, height};
+}
+
+Rect fitted(Size output, Shape shape) {
+  const long long w = output.width;
+  const long long h = output.height;
+  if (w * shape.height >= h * shape.width) {
+    return centred(output, rounded_quotient(h * shape.width, shape.height), output.height);
+  }
+  return centred(output, output.width, rounded_quotient(w * shape.height, shape.width));
+}
+
+}  // namespace
+
+Size window_size(app::PixelAspect aspect, int scale) {
+  const int height = aspect == app::PixelAspect::square ? kScreenHeight : 240;
+  return {kScreenWidth * scale, height * scale};
+}
+
+PictureGeometry picture_geometry(Size output, app::PixelAspect aspect, bool integer_scale) {
+  const Shape shape = shape_of(aspect);
+  const int most_x = output.width / kScreenWidth;
+  const int most_y = output.height / kScreenHeight;
+
+  if (integer_scale && most_x >= 1 && most_y >= 1) {
+    int best_x = 1;
+    int best_y = 1;
+    double best_error = INFINITY;
+    for (int sx = 1; sx <= most_x; ++sx) {
+      for (int sy = 1; sy <= most_y; ++sy) {
+        const double error = std::fabs(std::log(static_cast<double>(sy) / sx / shape.pixel_height));
+        const bool closer = error < best_error - 1e-12;
+        const bool as_close_and_larger =
+            error < best_error + 1e-12 && static_cast<long long>(sx) * sy > best_x * best_y;
+        if (closer || as_close_and_larger) {
+          best_x = sx;
+          best_y = sy;
+          best_error = error;
+        }
+      }
+    }
+    return {centred(output, kScreenWidth * best_x, kScreenHeight * best_y), best_x, best_y, true};
+  }
+
+  const Rect picture = fitted(output, shape);
+  return {picture, std::max(1, picture.width / kScreenWidth),
+          std::max(1, picture.height / kScreenHeight), false};
+}
+
+}  // namespace vortex::platform

@@ -1,0 +1,263 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/tick_clock.h"
+#include "platform/sdl/video_driver.h"
+
+namespace vortex::platform {
+namespace {
+
+std::uint64_t now_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+// How long a paused host sleeps between looks at a quiet event queue.
+constexpr int kPausedWaitMs = 250;
+
+}  // namespace
+
+// The window, its presenter, the clock and the event loop. A member of the host, so it hands
+// keyboard bytes to the trap through the host.
+struct SdlHost::Impl {
+  Impl(SdlHost& host_in, SDL_Window* window_in, std::unique_ptr<SdlPresenter> presenter_in,
+       const app::WindowOptions& options_in)
+      : host(host_in),
+        window(window_in),
+        presenter(std::move(presenter_in)),
+        options(options_in),
+        clock(now_ns()),
+        fullscreen(options_in.fullscreen) {}
+
+  ~Impl() {
+    presenter.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  // Handles every queued event; true if a key byte reached the trap.
+  bool drain() {
+    bool delivered = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) delivered |= handle(event);
+    return delivered;
+  }
+
+  // Sleeps until an event comes or timeout_ms pass, then handles what came.
+  bool wait(int timeout_ms) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, timeout_ms)) return false;
+    const bool delivered = handle(event);
+    return drain() || delivered;
+  }
+
+  // The demo's time stands still here until a key ends the pause.
+  void sit_out_pause() {
+    while (clock.paused() && !quit) wait(kPausedWaitMs);
+  }
+
+  void deliver(std::uint8_t byte, std::uint8_t status) { host.deliver_key_byte(byte, status); }
+
+  bool handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        // Closing the window ends the run the way Escape does.
+        quit = true;
+        clock.resume(now_ns());
+        deliver(services::kEscapeScanCode, 0);
+        return true;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          presenter->redraw();
+        }
+        return false;
+      case SDL_RENDER_DEVICE_RESET:
+        presenter->recreate_textures();
+        presenter->redraw();
+        return false;
+      case SDL_RENDER_TARGETS_RESET:
+        presenter->redraw();
+        return false;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        return handle_key(event.key);
+      default:
+        return false;
+    }
+  }
+
+  bool handle_key(const SDL_KeyboardEvent& key) {
+    const int scancode = key.keysym.scancode;
+    const int modifiers = key.keysym.mod;
+    const bool pressed = key.type == SDL_KEYDOWN;
+    const WindowKey action = window_key(scancode, modifiers);
+    if (action != WindowKey::none) {
+      if (pressed && key.repeat == 0) act(action);
+      return false;
+    }
+    const std::optional<PcKey> pc = pc_key(scancode);
+    if (!pc) return false;
+    // The status byte as the key arrives; Insert's own press toggles it afterwards.
+    const std::uint8_t status = status_byte(modifiers, insert_on);
+    if (pressed && key.repeat == 0 && is_insert(scancode)) insert_on = !insert_on;
+    const KeyBytes bytes = key_bytes(*pc, !pressed);
+    for (int i = 0; i < bytes.count; ++i) deliver(bytes.bytes[i], status);
+    if (pressed && clock.paused() && ends_pause(scancode)) clock.resume(now_ns());
+    return true;
+  }
+
+  void act(WindowKey action) {
+    switch (action) {
+      case WindowKey::toggle_fullscreen:
+        fullscreen = !fullscreen;
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        presenter->redraw();
+        break;
+      case WindowKey::screenshot:
+        screenshot();
+        break;
+      case WindowKey::pause:
+        clock.pause(now_ns());
+        break;
+      case WindowKey::none:
+        break;
+    }
+  }
+
+  // The frame on show, named by the tick in progress.
+  void screenshot() {
+    std::string report;
+    const std::uint64_t tick = clock.ticks(now_ns());
+    if (write_screenshot(presenter->shown(), tick, options.shot_size, ".", &report)) {
+      std::printf("%s\n", report.c_str());
+      std::fflush(stdout);
+    } else {
+      std::fprintf(stderr, "vortex: %s\n", report.c_str());
+    }
+  }
+
+  SdlHost& host;
+  SDL_Window* window;
+  std::unique_ptr<SdlPresenter> presenter;
+  app::WindowOptions options;
+  TickClock clock;
+  std::uint64_t reported_tick = 0;
+  bool insert_on = false;
+  bool quit = false;
+  bool fullscreen;
+};
+
+SdlHost::SdlHost() = default;
+
+SdlHost::~SdlHost() = default;
+
+std::uint64_t SdlHost::tick_count() {
+  const std::uint64_t t = impl_->clock.ticks(now_ns());
+  if (t > impl_->reported_tick) impl_->reported_tick = t;
+  return t;
+}
+
+void SdlHost::idle(const gfx::Screen& screen) {
+  Impl& impl = *impl_;
+  if (impl.quit) {
+    // The window is gone: keep Escape coming until the run has ended, and never sleep.
+    impl.deliver(services::kEscapeScanCode, 0);
+    return;
+  }
+  impl.presenter->present_if_changed(screen);
+  if (impl.drain()) {
+    impl.sit_out_pause();
+    return;
+  }
+  for (;;) {
+    impl.sit_out_pause();
+    if (impl.quit) return;
+    const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
+    if (ns == 0) return;
+    const int ms = static_cast<int>((ns + 999999) / 1000000);
+    if (impl.wait(ms)) {
+      impl.sit_out_pause();
+      return;
+    }
+  }
+}
+
+void SdlHost::poll_keys() {
+  Impl& impl = *impl_;
+  if (impl.quit) {
+    impl.deliver(services::kEscapeScanCode, 0);
+    return;
+  }
+  impl.drain();
+  impl.sit_out_pause();
+}
+
+void SdlHost::request_close() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+bool SdlHost::close_requested() const {
+  return impl_->quit;
+}
+
+bool SdlHost::paused() const {
+  return impl_->clock.paused();
+}
+
+std::uint64_t SdlHost::presented_frames() const {
+  return impl_->presenter->presented_frames();
+}
+
+std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::string* error) {
+  const auto fail = [&](const std::string& reason) -> std::unique_ptr<SdlHost> {
+    if (error != nullptr) {
+      *error = "cannot open a window (" + reason +
+               "); run without one with --headless, --gif FILE or --frames DIR";
+    }
+    SDL_Quit();
+    return nullptr;
+  };
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!driver_acceptable(driver != nullptr ? driver : "", requested != nullptr ? requested : "")) {
+    return fail("no display found");
+  }
+
+  const Size size = window_size(options.aspect, std::max(1, options.scale));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("vortex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.width, size.height, flags);
+  if (window == nullptr) return fail(SDL_GetError());
+  SDL_SetWindowMinimumSize(window, gfx::kScreenWidth, gfx::kScreenHeight);
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+
+  std::string reason;
+  std::unique_ptr<SdlPresenter> presenter = SdlPresenter::create(window, options, &reason);
+  if (presenter == nullptr) {
+    SDL_DestroyWindow(window);
+    return fail(reason);
+  }
+  // Only the keyboard and the window matter; the rest would only wake the waits.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  SDL_StopTextInput();
+
+  std::unique_ptr<SdlHost> host(new SdlHost());
+  host->impl_ = std::make_unique<SdlHost::Impl>(*host, window, std::move(presenter), options);
+  return host;
+}
+
+}  // namespace vortex::platform

@@ -1,0 +1,61 @@
+// Draws the screen into an SDL window: palette lookup into a 320x200 texture, a whole-multiple
+// nearest-neighbour enlargement into a second texture, then filtered scaling of the rest into
+// the letterboxed picture ("sharp bilinear"). Used by the window host only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "gfx/screen.h"
+#include "platform/sdl/picture_geometry.h"
+
+namespace vortex::platform {
+
+class SdlPresenter {
+ public:
+  static std::unique_ptr<SdlPresenter> create(SDL_Window* window, const app::WindowOptions& options,
+                                              std::string* error);
+  ~SdlPresenter();
+  SdlPresenter(const SdlPresenter&) = delete;
+  SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+  // Shows the screen unless its pixels and palette are those of the frame already shown.
+  // Returns whether it presented.
+  bool present_if_changed(const gfx::Screen& screen);
+  // Draws the frame shown again: after a change of window size or lost window contents.
+  void redraw();
+  // The renderer lost its textures: make them again from the frame shown.
+  void recreate_textures();
+
+  const gfx::Screen& shown() const { return shown_; }
+  std::uint64_t presented_frames() const { return presented_frames_; }
+  PictureGeometry geometry() const;
+
+ private:
+  SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& options);
+  bool make_source(std::string* error);
+  void upload();
+  // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
+  SDL_Texture* prescaled(const PictureGeometry& geometry);
+
+  SDL_Renderer* renderer_;
+  app::PixelAspect aspect_;
+  bool integer_scale_;
+  bool render_targets_ = false;
+  int max_texture_width_ = 0;
+  int max_texture_height_ = 0;
+  SDL_Texture* source_ = nullptr;
+  SDL_Texture* prescaled_ = nullptr;
+  Size prescaled_size_;
+  std::vector<std::uint32_t> argb_;
+  gfx::Screen shown_;
+  bool has_frame_ = false;
+  std::uint64_t presented_frames_ = 0;
+};
+
+}  // namespace vortex::platform

@@ -1,0 +1,79 @@
+#ifdef VORTEX_HAVE_WINDOW
+#include "platform/sdl/picture_geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace vortex::platform {
+namespace {
+
+using app::PixelAspect;
+
+TEST(WindowSize, IsTheScaledFourByThreeOrSquarePicture) {
+  EXPECT_EQ(window_size(PixelAspect::four_by_three, 3), (Size{960, 720}));
+  EXPECT_EQ(window_size(PixelAspect::four_by_three, 1), (Size{320, 240}));
+  EXPECT_EQ(window_size(PixelAspect::square, 3), (Size{960, 600}));
+  EXPECT_EQ(window_size(PixelAspect::square, 5), (Size{1600, 1000}));
+}
+
+struct Case {
+  Size output;
+  PixelAspect aspect;
+  bool integer_scale;
+  PictureGeometry expected;
+};
+
+constexpr auto k43 = PixelAspect::four_by_three;
+constexpr auto kSquare = PixelAspect::square;
+
+class PictureGeometryTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PictureGeometryTest, PlacesAndEnlargesThePicture) {
+  const Case& c = GetParam();
+  const PictureGeometry got = picture_geometry(c.output, c.aspect, c.integer_scale);
+  EXPECT_EQ(got.picture, c.expected.picture) << got.picture.x << "," << got.picture.y << " "
+                                             << got.picture.width << "x" << got.picture.height;
+  EXPECT_EQ(got.prescale_x, c.expected.prescale_x);
+  EXPECT_EQ(got.prescale_y, c.expected.prescale_y);
+  EXPECT_EQ(got.whole_multiples, c.expected.whole_multiples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fitted, PictureGeometryTest,
+    ::testing::Values(
+        // The default window is filled exactly; 3x3 is the largest whole enlargement inside.
+        Case{{960, 720}, k43, false, {{0, 0, 960, 720}, 3, 3, false}},
+        // A 1920x1080 display: 1440x1080 centred, bars of 240 at each side.
+        Case{{1920, 1080}, k43, false, {{240, 0, 1440, 1080}, 4, 5, false}},
+        // 1600x1200 is exactly 5x6: pixels 1.2 times as tall as wide.
+        Case{{1600, 1200}, k43, false, {{0, 0, 1600, 1200}, 5, 6, false}},
+        // A tall window gets bars above and below.
+        Case{{800, 1000}, k43, false, {{0, 200, 800, 600}, 2, 3, false}},
+        // 1366 wide: 4/3 of 768 is 1024, odd bar widths round the picture to the left.
+        Case{{1366, 768}, k43, false, {{171, 0, 1024, 768}, 3, 3, false}},
+        // Smaller than the screen: shrunk, no enlargement.
+        Case{{100, 100}, k43, false, {{0, 12, 100, 75}, 1, 1, false}},
+        Case{{0, 0}, k43, false, {{0, 0, 0, 0}, 1, 1, false}},
+        // Square pixels: 8:5.
+        Case{{960, 600}, kSquare, false, {{0, 0, 960, 600}, 3, 3, false}},
+        Case{{1920, 1080}, kSquare, false, {{96, 0, 1728, 1080}, 5, 5, false}},
+        Case{{960, 720}, kSquare, false, {{0, 60, 960, 600}, 3, 3, false}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeMultiples, PictureGeometryTest,
+    ::testing::Values(
+        // 5x6 is exact where it fits.
+        Case{{1600, 1200}, k43, true, {{0, 0, 1600, 1200}, 5, 6, true}},
+        // On 1080 lines, 4x5 (pixels 1.25 times as tall) comes closest to the 4:3 shape.
+        Case{{1920, 1080}, k43, true, {{320, 40, 1280, 1000}, 4, 5, true}},
+        // In the default window only square multiples fit; the largest of them.
+        Case{{960, 720}, k43, true, {{0, 60, 960, 600}, 3, 3, true}},
+        // Width-bound: 3x4 (1.33) beats 3x3 and 2x2 (1.0) and 2x3 (1.5).
+        Case{{1000, 1080}, k43, true, {{20, 140, 960, 800}, 3, 4, true}},
+        Case{{1920, 1080}, kSquare, true, {{160, 40, 1600, 1000}, 5, 5, true}},
+        Case{{320, 200}, kSquare, true, {{0, 0, 320, 200}, 1, 1, true}},
+        // Too small for any whole multiple: the fitted picture.
+        Case{{300, 200}, k43, true, {{16, 0, 267, 200}, 1, 1, false}}));
+
+}  // namespace
+}  // namespace vortex::platform
+#endif
