@@ -1,21 +1,11 @@
 // TEMPORARY: empty scenes so that the program links before the real scenes are merged.
-// Delete this file when spiral.cpp, torus.cpp, face.cpp, sweeps.cpp, bath.cpp, particles.cpp
-// and finale.cpp are in.
+// Delete this file when face.cpp and sweeps.cpp are in.
 #include "demo/scenes.h"
 
 namespace vortex::demo {
 
-void scene_spiral(Demo&) {}
-void scene_torus(Demo&) {}
 void scene_face(Demo&) {}
 void scene_sweeps(Demo&) {}
-void scene_bath(Demo&) {}
-void scene_particles(Demo&) {}
-
-void scene_finale(Demo& d) {
-  d.clear_screen();
-  d.end_program();
-}
 
 void draw_face(Demo&) {}
 
