@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "demo/counted_loop.h"
 #include "demo/numeric.h"
 #include "demo/scenes.h"
 
@@ -52,7 +53,9 @@ void draw_opening_picture(Demo& d, BathState& s) {
 // The fade loops: fade_colour from 255 down by step while not below 0.
 template <typename Pass>
 void fade_loop(BathState& s, float step, Pass pass) {
-  for (s.fade_colour = 255; !(s.fade_colour < 0); s.fade_colour = sum(s.fade_colour, step)) {
+  const CountedLoop loop{255, 0, step};
+  for (s.fade_colour = loop.from; !loop.done(s.fade_colour);
+       s.fade_colour = loop.next(s.fade_colour)) {
     pass();
   }
 }

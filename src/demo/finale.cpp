@@ -2,6 +2,7 @@
 // into large boxes; then the screen is cleared and the program ends.
 #include "demo/finale.h"
 
+#include "demo/counted_loop.h"
 #include "demo/numeric.h"
 #include "demo/scenes.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kGlyphColour = 1;  // black under the palette ramp
 constexpr int kBoxColour = 255;
+constexpr CountedLoop kScan{0, 10, 1};  // the glyph cell and three pixels beyond it
 
 float single(Extended v) {
   return static_cast<float>(v);
@@ -24,8 +26,8 @@ void magnify_letter(Demo& d, const FinaleState& s) {
   d.print_text(s.current_letter, true);
   // The boxes start at x = 70, right of the scanned square, so no box changes a pixel still
   // to be read.
-  for (float y = 0; !(y > 10); y = single(ext(y) + 1)) {
-    for (float x = 0; !(x > 10); x = single(ext(x) + 1)) {
+  for (float y = kScan.from; !kScan.done(y); y = kScan.next(y)) {
+    for (float x = kScan.from; !kScan.done(x); x = kScan.next(x)) {
       if (d.read_pixel(x, y) == kGlyphColour) {
         d.fill_box(single(ext(s.cell_width) * ext(x) + ext(s.cell_origin_x)),
                    single(ext(s.cell_height) * ext(y) + ext(s.cell_origin_y)),
@@ -38,7 +40,8 @@ void magnify_letter(Demo& d, const FinaleState& s) {
 
 void spell_word(Demo& d, FinaleState& s) {
   const float letter_count = static_cast<float>(s.word.size());
-  for (float index = 1; !(index > letter_count); index = single(ext(index) + 1)) {
+  const CountedLoop letters{1, letter_count, 1};
+  for (float index = letters.from; !letters.done(index); index = letters.next(index)) {
     s.current_letter = s.word.substr(static_cast<std::size_t>(to_int(ext(index)) - 1), 1);
     // Printed at the cursor and in the colour the previous scene or letter left.
     d.print_text("a$=", false);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "demo/counted_loop.h"
 #include "demo/numeric.h"
 #include "demo/scenes.h"
 
@@ -46,7 +47,8 @@ int colour_of(float saved) {
 // Calls pass(v) for the counted loop v = first to last, step 1.
 template <typename Pass>
 void counted_loop(float first, float last, Pass pass) {
-  for (float v = first; !(v > last); v = single(ext(v) + 1)) pass(v);
+  const CountedLoop loop{first, last, 1};
+  for (float v = loop.from; !loop.done(v); v = loop.next(v)) pass(v);
 }
 
 void draw_two_figures(Demo& d) {

@@ -3,97 +3,79 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <string_view>
+#include <cstdint>
+#include <set>
+#include <vector>
 
 #include "demo/demo_fixture.h"
-#include "demo/wait_recorder.h"
-#include "gfx/font8x8.h"
+#include "demo/wait_snapshots.h"
 
 namespace vortex::demo::testing {
 namespace {
 
 using services::WaitKind;
 
-// The first cell of `text` at (row, column) onwards, each cell its glyph in `colour` on 0.
-bool holds_text(const gfx::Screen& screen, int row, int column, std::string_view text, int colour) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto& glyph = gfx::kFont8x8[static_cast<unsigned char>(text[i])];
-    const int left = 8 * (column - 1 + static_cast<int>(i));
-    const int top = 8 * (row - 1);
-    for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const bool set = (glyph[y] >> (7 - x)) & 1;
-        if (screen.pixels[(top + y) * 320 + left + x] != (set ? colour : 0)) return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool cell_blank(const gfx::Screen& screen, int row, int column) {
+bool cell_blank(const Pixels& pixels, int row, int column) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      if (screen.pixels[(8 * (row - 1) + y) * 320 + 8 * (column - 1) + x] != 0) return false;
+      if (pixel_of(pixels, 8 * (column - 1) + x, 8 * (row - 1) + y) != 0) return false;
     }
   }
   return true;
 }
 
-int at(const gfx::Screen& screen, int x, int y) {
-  return screen.pixels[y * 320 + x];
-}
-
-// Wait numbers: 0 is the hold; loop n's pass k is wait 1 + 22 (n - 1) + k.
+// Wait indices: 0 is the hold; pass k of loop n is wait 1 + 22 (n - 1) + k.
 constexpr std::size_t kLoop1 = 1, kLoop2 = 23, kLoop3 = 45, kLoop4 = 67, kWaits = 104;
 
+// Runs the scene once, keeping the screen at every wait.
 class BathTest : public DemoTest {
  protected:
-  // Runs the scene, keeping the screen at the waits asked for.
-  void run(std::initializer_list<std::size_t> keep) {
-    WaitRecorder recorder(runtime.pacing, [&](std::size_t n, WaitKind, const gfx::Screen& s) {
-      if (std::find(keep.begin(), keep.end(), n) != keep.end()) kept[n] = s;
-      figure_body.push_back(at(s, 138, 117));
-      figure_head.push_back(at(s, 118, 117));
-      zigzag_home.push_back(at(s, 79, 69));
-      zigzag_right.push_back(at(s, 199, 89));
-      zigzag_up.push_back(at(s, 99, 59));
-    });
+  void SetUp() override {
+    std::set<std::uint64_t> every_wait;
+    for (std::uint64_t n = 1; n <= kWaits; ++n) every_wait.insert(n);
+    WaitSnapshots snapshots(d.state, every_wait);
+    runtime.pacing.set_observer(&snapshots);
     scene_bath(d);
-    kinds = recorder.kinds;
+    runtime.pacing.set_observer(nullptr);
+    kinds = snapshots.kind_at_wait;
+    for (const auto& [number, pixels] : snapshots.screens) at_wait.push_back(pixels);
   }
 
-  std::map<std::size_t, gfx::Screen> kept;
+  // The colour at (x, y) as each wait began.
+  std::vector<int> probe(int x, int y) const {
+    std::vector<int> colours;
+    for (const Pixels& pixels : at_wait) colours.push_back(pixel_of(pixels, x, y));
+    return colours;
+  }
+
   std::vector<WaitKind> kinds;
-  std::vector<int> figure_body, figure_head, zigzag_home, zigzag_right, zigzag_up;
+  std::vector<Pixels> at_wait;  // by wait index
 };
 
 TEST_F(BathTest, HoldsFourSecondsThenWaitsOneTickPerPassOfTheFourLoops) {
-  run({});
   std::vector<WaitKind> expected(kWaits, WaitKind::tick);
   expected[0] = WaitKind::hold;
   EXPECT_EQ(kinds, expected);
 }
 
 TEST_F(BathTest, OpeningPictureIsTheTubWallsAndFigure) {
-  run({0});
-  const gfx::Screen& s = kept.at(0);
-  EXPECT_EQ(at(s, 95, 120), 120);   // left end of the rim
-  EXPECT_EQ(at(s, 215, 120), 120);  // right end
-  EXPECT_EQ(at(s, 155, 140), 50);   // water
-  EXPECT_EQ(at(s, 155, 160), 0);    // below the tub
+  const Pixels& s = at_wait[0];
+  EXPECT_EQ(pixel_of(s, 95, 120), 120);   // left end of the rim
+  EXPECT_EQ(pixel_of(s, 215, 120), 120);  // right end
+  EXPECT_EQ(pixel_of(s, 155, 140), 50);   // water
+  EXPECT_EQ(pixel_of(s, 155, 160), 0);    // below the tub
   for (auto [x, y] : {std::pair{80, 50}, {80, 150}, {100, 0}, {100, 100}, {200, 150}, {220, 0}}) {
-    EXPECT_EQ(at(s, x, y), 120) << x << "," << y;
+    EXPECT_EQ(pixel_of(s, x, y), 120) << x << "," << y;
   }
-  EXPECT_EQ(at(s, 138, 117), 110);
-  EXPECT_EQ(at(s, 157, 112), 110);
+  EXPECT_EQ(pixel_of(s, 138, 117), 110);
+  EXPECT_EQ(pixel_of(s, 157, 112), 110);
 }
 
 // Each drawing of the figure shows in its colour at the next wait: 110 for the opening and
 // loops 1 and 2, 109 - k in loop 3, 84 - 4k in loop 4, clamped to 0 for its last 16 passes.
 TEST_F(BathTest, FigureFadesOutOverLoopsThreeAndFour) {
-  run({});
-  ASSERT_EQ(figure_body.size(), kWaits);
+  ASSERT_EQ(at_wait.size(), kWaits);
+  const std::vector<int> figure_body = probe(138, 117), figure_head = probe(118, 117);
   for (std::size_t n = 0; n < kWaits; ++n) {
     int expected = 110;
     if (n >= kLoop4) {
@@ -109,7 +91,9 @@ TEST_F(BathTest, FigureFadesOutOverLoopsThreeAndFour) {
 }
 
 TEST_F(BathTest, ZigzagsFlickerInTheFadeColour) {
-  run({});
+  ASSERT_EQ(at_wait.size(), kWaits);
+  const std::vector<int> zigzag_home = probe(79, 69), zigzag_right = probe(199, 89),
+                         zigzag_up = probe(99, 59);
   for (std::size_t k = 0; k < 22; ++k) {
     const int fade = 255 - 12 * static_cast<int>(k);
     EXPECT_EQ(zigzag_home[kLoop1 + k], fade) << k;
@@ -128,10 +112,9 @@ TEST_F(BathTest, ZigzagsFlickerInTheFadeColour) {
 }
 
 TEST_F(BathTest, FirstCreditStandsAtRow23AndRow21AfterLoopOne) {
-  run({kLoop2 - 1});
-  const gfx::Screen& s = kept.at(kLoop2 - 1);
-  EXPECT_TRUE(holds_text(s, 23, 30, "CODE", 252));
-  EXPECT_TRUE(holds_text(s, 21, 30, " Quarn", 252));
+  const Pixels& s = at_wait.at(kLoop2 - 1);
+  EXPECT_TRUE(shows_text(s, 23, 30, "CODE", 252));
+  EXPECT_TRUE(shows_text(s, 21, 30, " Quarn", 252));
   for (int row = 1; row <= 22; ++row) {
     if (row == 21) continue;
     for (int column = 30; column <= 33; ++column) {
@@ -139,39 +122,38 @@ TEST_F(BathTest, FirstCreditStandsAtRow23AndRow21AfterLoopOne) {
     }
   }
   for (int column = 1; column < 30; ++column) EXPECT_TRUE(cell_blank(s, 21, column)) << column;
-  EXPECT_TRUE(holds_text(s, 6, 3, "*dz", 3));  // the zigzag crosses the last two cells
+  EXPECT_TRUE(shows_text(s, 6, 3, "*dz", 3));  // the zigzag crosses the last two cells
 }
 
 // On pass k = 20 the erasing print lands on row 21 and blanks part of the name printed there.
 TEST_F(BathTest, ErasingPrintOfPassTwentyBlanksPartOfTheName) {
-  run({kLoop1 + 20, kLoop3 + 20});
-  const gfx::Screen& loop1 = kept.at(kLoop1 + 20);
+  const Pixels& loop1 = at_wait.at(kLoop1 + 20);
   for (int column = 29; column <= 33; ++column) EXPECT_TRUE(cell_blank(loop1, 21, column));
-  EXPECT_TRUE(holds_text(loop1, 21, 34, "n", 240));
-  EXPECT_TRUE(holds_text(loop1, 22, 30, "CODE", 240));
+  EXPECT_TRUE(shows_text(loop1, 21, 34, "n", 240));
+  EXPECT_TRUE(shows_text(loop1, 22, 30, "CODE", 240));
 
-  const gfx::Screen& loop3 = kept.at(kLoop3 + 20);
-  EXPECT_TRUE(holds_text(loop3, 21, 25, " Iron", 240));
+  const Pixels& loop3 = at_wait.at(kLoop3 + 20);
+  EXPECT_TRUE(shows_text(loop3, 21, 25, " Iron", 240));
   for (int column = 30; column <= 34; ++column) EXPECT_TRUE(cell_blank(loop3, 21, column));
-  EXPECT_TRUE(holds_text(loop3, 21, 35, "ern", 240));
-  EXPECT_TRUE(holds_text(loop3, 22, 30, "MUSIC", 240));
-  EXPECT_TRUE(holds_text(loop3, 23, 30, "CODE", 15));
+  EXPECT_TRUE(shows_text(loop3, 21, 35, "ern", 240));
+  EXPECT_TRUE(shows_text(loop3, 22, 30, "MUSIC", 240));
+  EXPECT_TRUE(shows_text(loop3, 23, 30, "CODE", 15));
 }
 
 TEST_F(BathTest, SecondCreditCoversTheFirstAndLeavesColourThreeAndCursorOnRow22) {
-  run({});
-  EXPECT_TRUE(holds_text(screen, 23, 30, "MUSIC", 3));
-  EXPECT_TRUE(holds_text(screen, 21, 26, " Iron Lantern", 3));
+  EXPECT_TRUE(shows_text(screen.pixels, 23, 30, "MUSIC", 3));
+  EXPECT_TRUE(shows_text(screen.pixels, 21, 26, " Iron Lantern", 3));
   for (int row = 1; row <= 22; ++row) {
     if (row == 21) continue;
-    for (int column = 30; column <= 34; ++column) EXPECT_TRUE(cell_blank(screen, row, column));
+    for (int column = 30; column <= 34; ++column)
+      EXPECT_TRUE(cell_blank(screen.pixels, row, column));
   }
   EXPECT_EQ(screen.text_colour, 3);
   EXPECT_EQ(screen.cursor_row, 22);
   EXPECT_EQ(screen.cursor_column, 1);
 }
 
-class ZigzagTest : public DemoTest {
+class BathPictureTest : public DemoTest {
  protected:
   struct Extent {
     int left = 320, right = -1, top = 200, bottom = -1, count = 0;
@@ -189,7 +171,7 @@ class ZigzagTest : public DemoTest {
   }
 };
 
-TEST_F(ZigzagTest, OffsetMovesEveryLineAndReachesRow37) {
+TEST_F(BathPictureTest, OffsetMovesEveryLineAndReachesRow37) {
   BathState s;
   s.fade_colour = 200;
   draw_zigzag(d, s);
@@ -212,12 +194,12 @@ TEST_F(ZigzagTest, OffsetMovesEveryLineAndReachesRow37) {
   EXPECT_EQ(up.count, home.count);  // nothing clipped
   for (int y = 47; y <= 69; ++y) {
     for (int x = 42; x <= 79; ++x) {
-      EXPECT_EQ(pixel(x + 20, y - 10), at(at_home, x, y)) << x << "," << y;
+      EXPECT_EQ(pixel(x + 20, y - 10), pixel_of(at_home.pixels, x, y)) << x << "," << y;
     }
   }
 }
 
-TEST_F(ZigzagTest, FigureColourBelowZeroIsClampedAndWrittenBack) {
+TEST_F(BathPictureTest, FigureColourBelowZeroIsClampedAndWrittenBack) {
   gfx::fill_box(screen, 0, 0, 319, 199, 50);
   BathState s;
   s.figure_colour = -4;

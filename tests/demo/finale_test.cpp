@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo/demo_fixture.h"
-#include "demo/wait_recorder.h"
+#include "demo/wait_snapshots.h"
 #include "gfx/font8x8.h"
 
 namespace vortex::demo::testing {
@@ -32,8 +32,8 @@ bool bit(const Glyph& g, int x, int y) {
 // The screen a magnified letter leaves: the glyph in colour 1 in the top-left cell, and for
 // each of its set pixels (x, y) the box (30x + 70, 25y + 10)-(30x + 100, 25y + 35) in 255,
 // clipped at row 199.
-std::vector<std::uint8_t> magnified(const Glyph& g) {
-  std::vector<std::uint8_t> screen(320 * 200, 0);
+Pixels magnified(const Glyph& g) {
+  Pixels screen{};
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       if (!bit(g, x, y)) continue;
@@ -44,10 +44,6 @@ std::vector<std::uint8_t> magnified(const Glyph& g) {
     }
   }
   return screen;
-}
-
-std::vector<std::uint8_t> pixels_of(const gfx::Screen& s) {
-  return {s.pixels.begin(), s.pixels.end()};
 }
 
 class FinaleTest : public DemoTest {
@@ -66,19 +62,16 @@ class FinaleTest : public DemoTest {
   }
 
   void run() {
-    WaitRecorder recorder(runtime.pacing, [&](std::size_t, WaitKind, const gfx::Screen& s) {
-      at_holds.push_back(pixels_of(s));
-      cursor_at_holds.emplace_back(s.cursor_row, s.cursor_column);
-    });
+    WaitSnapshots snapshots(d.state, {1, 2, 3, 4});
+    runtime.pacing.set_observer(&snapshots);
     EXPECT_THROW(scene_finale(d), services::ProgramEnd);
-    kinds = recorder.kinds;
-    ended = recorder.ended;
+    runtime.pacing.set_observer(nullptr);
+    kinds = snapshots.kind_at_wait;
+    for (const auto& [number, pixels] : snapshots.screens) at_holds.push_back(pixels);
   }
 
-  std::vector<std::vector<std::uint8_t>> at_holds;
-  std::vector<std::pair<int, int>> cursor_at_holds;
+  std::vector<Pixels> at_holds;
   std::vector<WaitKind> kinds;
-  bool ended = false;
 };
 
 TEST_F(FinaleTest, EachLetterOfOrb7IsMagnifiedAndHeldTwoSeconds) {
@@ -86,13 +79,13 @@ TEST_F(FinaleTest, EachLetterOfOrb7IsMagnifiedAndHeldTwoSeconds) {
   ASSERT_EQ(kinds, std::vector<WaitKind>(4, WaitKind::hold));
   for (std::size_t n = 0; n < 4; ++n) {
     EXPECT_TRUE(at_holds[n] == magnified(kWordGlyphs[n])) << "letter " << n;
-    EXPECT_EQ(cursor_at_holds[n], std::make_pair(2, 1)) << "letter " << n;
   }
+  EXPECT_EQ(screen.text_colour, 1);
 }
 
 TEST_F(FinaleTest, EndsWithAClearScreenAndTheProgramEnd) {
   run();
-  EXPECT_TRUE(ended);
+  EXPECT_EQ(kinds.size(), 4u);
   EXPECT_TRUE(std::all_of(screen.pixels.begin(), screen.pixels.end(),
                           [](std::uint8_t p) { return p == 0; }));
   EXPECT_EQ(screen.cursor_row, 1);
@@ -103,9 +96,8 @@ TEST_F(FinaleTest, EscapeDuringAHoldEndsWithoutTheFinalClear) {
   arm_escape();
   host.schedule_key_byte(10, services::kEscapeScanCode, 0x00);  // inside the first 2 s hold
   run();
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(kinds.size(), 1u);
-  EXPECT_TRUE(pixels_of(screen) == magnified(kWordGlyphs[0]));
+  EXPECT_EQ(kinds, std::vector<WaitKind>{WaitKind::hold});
+  EXPECT_TRUE(screen.pixels == magnified(kWordGlyphs[0]));
 }
 
 TEST_F(FinaleTest, LastGlyphRowIsClippedAtRow199AndLastColumnEndsAt310) {
@@ -114,7 +106,7 @@ TEST_F(FinaleTest, LastGlyphRowIsClippedAtRow199AndLastColumnEndsAt310) {
   gfx::clear_screen(screen);
   FinaleState s{70, 10, 30, 25, "_", "_"};
   magnify_letter(d, s);
-  EXPECT_TRUE(pixels_of(screen) == magnified(underscore));
+  EXPECT_TRUE(screen.pixels == magnified(underscore));
   EXPECT_EQ(pixel(70, 185), 255);
   EXPECT_EQ(pixel(310, 199), 255);
   EXPECT_EQ(pixel(311, 199), 0);

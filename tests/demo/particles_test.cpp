@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_fixture.h"
-#include "demo/wait_recorder.h"
+#include "demo/wait_snapshots.h"
+#include "services/clock.h"
 
 namespace vortex::demo::testing {
 namespace {
@@ -15,6 +18,29 @@ using services::WaitKind;
 
 constexpr int kDrawsBefore = 5545;  // spiral 1000, sweeps 4545
 constexpr std::size_t kFallSteps = 450, kRiseSteps = 60;
+
+// Hands the live screen to a test at every wait: the particle scene has too many waits to keep
+// a copy of each.
+class EveryWait : public services::WaitObserver {
+ public:
+  using Look = std::function<void(std::size_t index, const gfx::Screen&)>;
+  EveryWait(services::Pacing& pacing, Look look) : pacing_(pacing), look_(std::move(look)) {
+    pacing_.set_observer(this);
+  }
+  ~EveryWait() override { pacing_.set_observer(nullptr); }
+  EveryWait(const EveryWait&) = delete;
+  EveryWait& operator=(const EveryWait&) = delete;
+
+  void on_wait(services::WaitKind, std::uint64_t, const gfx::Screen& screen) override {
+    look_(waits_++, screen);
+  }
+  void on_end(std::uint64_t, const gfx::Screen&) override {}
+
+ private:
+  services::Pacing& pacing_;
+  Look look_;
+  std::size_t waits_ = 0;
+};
 
 class ParticlesTest : public DemoTest {
  protected:
@@ -38,9 +64,11 @@ TEST_F(ParticlesTest, ReseedsWith110AndDrawsExactly511500Values) {
 }
 
 TEST_F(ParticlesTest, WaitsOneTickAfterEachFallAndRiseStep) {
-  WaitRecorder recorder(runtime.pacing);
+  WaitSnapshots snapshots(d.state);
+  runtime.pacing.set_observer(&snapshots);
   scene_particles(d);
-  EXPECT_EQ(recorder.kinds, std::vector<WaitKind>(kFallSteps + kRiseSteps, WaitKind::tick));
+  runtime.pacing.set_observer(nullptr);
+  EXPECT_EQ(snapshots.kind_at_wait, std::vector<WaitKind>(kFallSteps + kRiseSteps, WaitKind::tick));
 }
 
 // The figures are the only pixels in colour 255, the particles are 254, and a particle never
@@ -48,7 +76,7 @@ TEST_F(ParticlesTest, WaitsOneTickAfterEachFallAndRiseStep) {
 class ParticleScreensTest : public ParticlesTest {
  protected:
   void SetUp() override {
-    WaitRecorder recorder(runtime.pacing, [&](std::size_t n, WaitKind, const gfx::Screen& s) {
+    EveryWait every_wait(runtime.pacing, [&](std::size_t n, const gfx::Screen& s) {
       if (n == 0) figures = s;
       Census c;
       for (int y = 0; y < 200; ++y) {
