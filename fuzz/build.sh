@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# into fuzz/out/ (or the directory given): fuzz_drawing over the graphics surface, fuzz_options
+# over the command-line parser. Only the code under test carries coverage instrumentation; the
+# harness and its rule checks are sanitized but not traced, so they do not steer the fuzzer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/fuzz/out}"
+cxx="${CXX_FUZZ:-clang++-14}"
+mkdir -p "$out"
+
+common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=all
+        -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz")
+traced=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined)
+harness=("${common[@]}" -fsanitize=address,undefined)
+
+# build_target NAME HARNESS SOURCES...
+build_target() {
+  local name="$1" main="$2"
+  shift 2
+  local objects="$out/obj/$name"
+  mkdir -p "$objects"
+  local list=()
+  for source in "$@"; do
+    local object="$objects/$(basename "$source" .cpp).o"
+    "$cxx" "${traced[@]}" -c "$source" -o "$object"
+    list+=("$object")
+  done
+  "$cxx" "${harness[@]}" -c "$main" -o "$objects/harness.o"
+  "$cxx" -fsanitize=fuzzer,address,undefined "$objects/harness.o" "${list[@]}" -o "$out/$name"
+}
+
+build_target fuzz_drawing "$root/fuzz/fuzz_drawing.cpp" "$root"/src/gfx/*.cpp &
+drawing=$!
+build_target fuzz_options "$root/fuzz/fuzz_options.cpp" "$root/src/app/options.cpp" \
+  "$root/src/app/option_values.cpp" &
+options=$!
+wait "$drawing"
+wait "$options"
