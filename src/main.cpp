@@ -4,11 +4,13 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "app/stop_signals.h"
 #include "app/window_run.h"
 #include "platform/headless_host.h"
 
 int main(int argc, char** argv) {
   using namespace vortex;
+  app::install_stop_signals();
   const app::ParseResult parsed = app::parse_options(argc, argv);
   if (parsed.exit_status) {
     (*parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.message;

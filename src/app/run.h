@@ -18,7 +18,8 @@ namespace vortex::app {
 std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
 
 // Plays the demo on a pacing, displaying host (a window), honouring --start-at and
-// --timing. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error.
+// --timing. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
+// 128 + n after signal n stopped the run.
 int run(const Options& options, services::Host& host, std::ostream& out, std::ostream& err);
 
 // Runs the whole sequence on the virtual clock of a headless host with the trace (to out),

@@ -19,7 +19,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   // Runs start-up, the scenes and the end. Returns 0 once end_program has run (the normal
-  // end or Escape), 1 after a run-time error or a failed export, whose one line goes to err.
+  // end or Escape), 1 after a run-time error or a failed export, 128 + n after signal n
+  // stopped it; in the last two cases one line goes to err.
   int play(const demo::SceneHook& on_scene, std::ostream& err);
 
   gfx::Screen screen;

@@ -3,14 +3,17 @@
 #include <cmath>
 
 #include "gfx/runtime_error.h"
+#include "services/stop_request.h"
 
 namespace vortex::services {
 
 namespace {
 
-// The Escape check made in every pass of a wait loop; keys that arrived are taken first.
+// The Escape check made in every pass of a wait loop; keys that arrived are taken first. A
+// stop asked for from outside (a signal) unwinds the run here too.
 void escape_check(Host& host, KeyTrap& trap) {
   host.poll_keys();
+  throw_if_stop_requested();
   trap.escape_trap();
 }
 

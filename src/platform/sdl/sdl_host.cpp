@@ -10,6 +10,7 @@
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/video_driver.h"
+#include "services/stop_request.h"
 
 namespace vortex::platform {
 namespace {
@@ -59,9 +60,9 @@ struct SdlHost::Impl {
     return drain() || delivered;
   }
 
-  // The demo's time stands still here until a key ends the pause.
+  // The demo's time stands still here until a key ends the pause, or a signal stops the run.
   void sit_out_pause() {
-    while (clock.paused() && !quit) wait(kPausedWaitMs);
+    while (clock.paused() && !quit && services::stop_request() == 0) wait(kPausedWaitMs);
   }
 
   void deliver(std::uint8_t byte, std::uint8_t status) { host.deliver_key_byte(byte, status); }

@@ -1,0 +1,40 @@
+#include "app/stop_signals.h"
+
+#include <csignal>
+
+#include "services/stop_request.h"
+
+namespace vortex::app {
+namespace {
+
+extern "C" void on_stop_signal(int signal) {
+  services::request_stop(signal);
+}
+
+}  // namespace
+
+void install_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // the next one takes the default action
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int stop_exit_status(int signal) {
+  return 128 + signal;
+}
+
+std::string signal_name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal);
+  }
+}
+
+}  // namespace vortex::app

@@ -1,0 +1,87 @@
+// The built program run as a child process: its arguments, environment, working directory
+// and user chosen by the test, its output captured in files, its end awaited with a guard.
+#pragma once
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vortex::app::testing {
+
+struct ChildSetup {
+  std::vector<std::string> args;
+  std::vector<std::string> env;  // "NAME=value" sets, "NAME" unsets
+  std::filesystem::path out;     // stdout and stderr go to these files
+  std::filesystem::path err;
+  std::filesystem::path cwd;  // empty: the test's own
+  bool as_nobody = false;     // when run by root, drop to user and group 65534 first
+};
+
+inline std::string slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline pid_t spawn(const ChildSetup& setup) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  for (const std::string& e : setup.env) {
+    if (e.find('=') == std::string::npos) {
+      ::unsetenv(e.c_str());
+    } else {
+      ::putenv(const_cast<char*>(e.c_str()));
+    }
+  }
+  if (!std::freopen(setup.out.c_str(), "w", stdout) ||
+      !std::freopen(setup.err.c_str(), "w", stderr)) {
+    std::_Exit(127);
+  }
+  if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
+  if (setup.as_nobody && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    std::_Exit(127);
+  }
+  std::vector<char*> argv{const_cast<char*>(VORTEX_BINARY)};
+  for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(VORTEX_BINARY, argv.data());
+  std::_Exit(127);
+}
+
+// Polls until the condition holds or the guard time has passed; false in the second case.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds guard) {
+  const auto until = std::chrono::steady_clock::now() + guard;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The exit status, or -1 if the program ended by a signal or did not end by itself within
+// the guard time (it is then killed).
+inline int exit_status(pid_t pid, std::chrono::milliseconds guard = std::chrono::seconds(30)) {
+  int raw = 0;
+  if (!eventually([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, guard)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &raw, 0);
+    return -1;
+  }
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace vortex::app::testing

@@ -1,0 +1,103 @@
+// SIGINT and SIGTERM sent to the running program: it ends in order with status 128 + the
+// signal, one line on stderr, and no export file, finished or temporary, left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "child_process.h"
+#include "hooked_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vortex::app::testing::ChildSetup;
+using vortex::app::testing::eventually;
+using vortex::app::testing::exit_status;
+using vortex::app::testing::ScratchDirectory;
+using vortex::app::testing::slurp;
+using vortex::app::testing::spawn;
+
+// The line of /proc/<pid>/status that starts with key, without the key.
+std::string status_field(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  }
+  return "";
+}
+
+bool catches(pid_t pid, int signal) {
+  const std::string mask = status_field(pid, "SigCgt:");
+  return !mask.empty() && ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1) != 0;
+}
+
+bool is_stopped(pid_t pid) {
+  return status_field(pid, "State:").find('T') != std::string::npos;
+}
+
+struct SignalCase {
+  int signal;
+  int status;
+  const char* line;
+};
+
+constexpr SignalCase kCases[] = {
+    {SIGINT, 130, "vortex: stopped by SIGINT\n"},
+    {SIGTERM, 143, "vortex: stopped by SIGTERM\n"},
+};
+
+// A windowless real-time run: SDL's dummy video driver, named explicitly, as the window host
+// requires. Its two minutes are cut short by the signal.
+TEST(StopSignal, EndsARealTimeRunWith128PlusTheSignal) {
+  for (const SignalCase& c : kCases) {
+    ScratchDirectory dir("vortex_signal");
+    ChildSetup setup;
+    setup.env = {"SDL_VIDEODRIVER=dummy", "DISPLAY", "WAYLAND_DISPLAY"};
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    const pid_t pid = spawn(setup);
+    ASSERT_TRUE(eventually([&] { return catches(pid, c.signal); }, 10s)) << c.line;
+    ::kill(pid, c.signal);
+    EXPECT_EQ(exit_status(pid), c.status) << c.line;
+    EXPECT_EQ(slurp(dir.file("err")), c.line);
+  }
+}
+
+// The headless export runs in well under a second, so the test holds the program with SIGSTOP
+// while its temporary GIF exists, sends the signal, and lets it go on. Should the run have
+// reached its end before the hold (a slow start of the poll), it tries again.
+TEST(StopSignal, StopsAHeadlessExportAndRemovesItsTemporaryFile) {
+  for (const SignalCase& c : kCases) {
+    bool stopped_mid_run = false;
+    for (int attempt = 0; attempt < 5 && !stopped_mid_run; ++attempt) {
+      ScratchDirectory dir("vortex_signal");
+      const fs::path exports = dir.path() / "exports";
+      fs::create_directory(exports);
+      const std::string gif = (exports / "run.gif").string();
+      ChildSetup setup;
+      setup.args = {"--gif", gif};
+      setup.out = dir.file("out");
+      setup.err = dir.file("err");
+      const pid_t pid = spawn(setup);
+      eventually([&] { return fs::exists(gif + ".tmp"); }, 10s);
+      ::kill(pid, SIGSTOP);
+      eventually([&] { return is_stopped(pid); }, 10s);
+      stopped_mid_run = is_stopped(pid) && fs::exists(gif + ".tmp") && !fs::exists(gif);
+      ::kill(pid, c.signal);
+      ::kill(pid, SIGCONT);
+      const int status = exit_status(pid);
+      if (!stopped_mid_run) continue;
+      EXPECT_EQ(status, c.status) << c.line;
+      EXPECT_EQ(slurp(dir.file("err")), c.line);
+      EXPECT_TRUE(fs::is_empty(exports)) << c.line << ": neither the GIF nor its temporary file";
+    }
+    EXPECT_TRUE(stopped_mid_run) << c.line << ": the run always ended before it was held";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// A stop asked for by a signal, as the run sees it: the run unwinds at its next wait with
+// status 128 + the signal and one line on stderr, and leaves no export behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/run.h"
+#include "app/session.h"
+#include "app/stop_signals.h"
+#include "hooked_host.h"
+#include "services/stop_request.h"
+
+namespace vortex::app {
+namespace {
+
+using testing::HookedHost;
+using testing::ScratchDirectory;
+
+class StopTest : public ::testing::Test {
+ protected:
+  StopTest() : session(std::make_unique<Session>(host)) { services::clear_stop_request(); }
+  ~StopTest() override { services::clear_stop_request(); }
+
+  void stop_at(std::uint64_t tick, int signal) {
+    host.hook_at = tick;
+    host.hook = [signal] { services::request_stop(signal); };
+  }
+
+  HookedHost host;
+  std::unique_ptr<Session> session;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST(StopExitStatus, Is128PlusTheSignal) {
+  EXPECT_EQ(stop_exit_status(SIGINT), 130);
+  EXPECT_EQ(stop_exit_status(SIGTERM), 143);
+  EXPECT_EQ(signal_name(SIGINT), "SIGINT");
+  EXPECT_EQ(signal_name(SIGTERM), "SIGTERM");
+}
+
+TEST_F(StopTest, AHeadlessExportStoppedMidRunLeavesNoFileAndNoSummary) {
+  ScratchDirectory dir("vortex_stop");
+  Options options;
+  options.trace = true;
+  options.gif = dir.file("run.gif");
+  stop_at(500, SIGTERM);
+  EXPECT_EQ(run_headless(options, host, *session, out, err), 143);
+  EXPECT_EQ(err.str(), "vortex: stopped by SIGTERM\n");
+  EXPECT_EQ(host.tick_count(), 500u) << "the run stops at the wait where the request came";
+  EXPECT_TRUE(dir.empty()) << "neither the GIF nor its temporary file";
+  EXPECT_EQ(out.str().find("\nend\t"), std::string::npos) << "the run did not reach its end";
+}
+
+TEST_F(StopTest, AStopDuringTheLastStepsAfterTheLastWaitStillStopsTheRun) {
+  // The observer hears of end_program, after every wait: the request comes just before the
+  // run would count as ended normally.
+  struct StopAtEnd : services::WaitObserver {
+    void on_wait(services::WaitKind, std::uint64_t, const gfx::Screen&) override {}
+    void on_end(std::uint64_t, const gfx::Screen&) override { services::request_stop(SIGINT); }
+  } observer;
+  session->runtime.pacing.set_observer(&observer);
+  EXPECT_EQ(session->play(nullptr, err), 130);
+  EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
+}
+
+TEST_F(StopTest, APacedRunStopsAlsoWhileFastForwardingToItsStartScene) {
+  Options options;
+  options.start_at = 7;
+  services::request_stop(SIGINT);  // pending as the opening, run unseen, begins its hold
+  EXPECT_EQ(run(options, host, out, err), 130);
+  EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
+  EXPECT_EQ(host.tick_count(), 0u) << "the real host had not taken over yet";
+}
+
+TEST_F(StopTest, WithoutAStopTheExportIsComplete) {
+  ScratchDirectory dir("vortex_stop");
+  Options options;
+  options.gif = dir.file("run.gif");
+  EXPECT_EQ(run_headless(options, host, *session, out, err), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(options.gif));
+  EXPECT_FALSE(std::filesystem::exists(options.gif + ".tmp"));
+}
+
+}  // namespace
+}  // namespace vortex::app
