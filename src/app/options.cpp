@@ -102,16 +102,33 @@ std::optional<std::string> unexpected_argument(const CLI::App& cli) {
   return std::nullopt;
 }
 
-void apply_raw(const RawOptions& raw, Options& o) {
+// A path value that is one of this program's options means the path was left out, as in
+// `--gif --trace`: CLI11 takes the next argument as the value whatever it looks like.
+void require_path_value(const CLI::App& cli, const char* name, const std::string& value) {
+  if (value.size() < 2 || value[0] != '-') return;
+  if (cli.get_option_no_throw(value.substr(0, value.find('='))) == nullptr) return;
+  throw UsageError{std::string(name) + " needs " + cli.get_option(name)->get_type_name()};
+}
+
+// An option given with an empty value (--gif= or --scale "") is checked like any other value.
+void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
+  const auto given = [&cli](const char* name) { return cli.count(name) > 0; };
   for (const auto& [tick_text, file] : raw.png_at) {
     const std::optional<std::uint64_t> tick = parse_tick(tick_text);
     if (!tick) throw UsageError{"--png-at: tick '" + tick_text + "' is not a whole number >= 0"};
+    require_path_value(cli, "--png-at", file);
     require(check_output_file("--png-at", file));
     o.png_at.push_back({*tick, file});
   }
-  if (!o.gif.empty()) require(check_output_file("--gif", o.gif));
-  if (!o.frames.empty()) require(check_output_directory("--frames", o.frames));
-  if (!raw.scale.empty()) {
+  if (given("--gif")) {
+    require_path_value(cli, "--gif", o.gif);
+    require(check_output_file("--gif", o.gif));
+  }
+  if (given("--frames")) {
+    require_path_value(cli, "--frames", o.frames);
+    require(check_output_directory("--frames", o.frames));
+  }
+  if (given("--scale")) {
     const std::optional<int> scale = parse_scale(raw.scale);
     if (!scale) {
       throw UsageError{"--scale: '" + raw.scale + "' is not a whole number from 1 to " +
@@ -119,12 +136,12 @@ void apply_raw(const RawOptions& raw, Options& o) {
     }
     o.window.scale = *scale;
   }
-  if (!raw.aspect.empty()) {
+  if (given("--aspect")) {
     const std::optional<PixelAspect> aspect = parse_aspect(raw.aspect);
     if (!aspect) throw UsageError{"--aspect: '" + raw.aspect + "' is neither square nor 4:3"};
     o.window.aspect = *aspect;
   }
-  if (!raw.shot_size.empty()) {
+  if (given("--shot-size")) {
     o.window.shot_size = parse_shot_size(raw.shot_size);
     if (!o.window.shot_size) {
       throw UsageError{"--shot-size: '" + raw.shot_size +
@@ -132,7 +149,7 @@ void apply_raw(const RawOptions& raw, Options& o) {
                        std::to_string(kMaxShotSide) + ")"};
     }
   }
-  if (!raw.start_at.empty()) {
+  if (given("--start-at")) {
     o.start_at = parse_scene(raw.start_at);
     if (!o.start_at) {
       throw UsageError{"--start-at: '" + raw.start_at +
@@ -155,7 +172,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
     if (const std::optional<std::string> problem = unexpected_argument(cli)) {
       return usage_error(*problem);
     }
-    apply_raw(raw, options);
+    apply_raw(raw, options, cli);
   } catch (const CLI::CallForHelp&) {
     return stop(0, cli.help());
   } catch (const CLI::CallForVersion&) {

@@ -164,6 +164,17 @@ TEST(ParseOptions, BadCommandLinesAreStatus2WithOneLineNamingTheProblem) {
       {{"--png-at", "10", "a.png", "b.png"}, "unexpected argument 'b.png'"},
       {{"--gif"}, "--gif needs FILE"},
       {{"--frames"}, "--frames needs DIR"},
+      // A path left out before the next option is not taken to be that option's name.
+      {{"--gif", "--trace"}, "--gif needs FILE"},
+      {{"--frames", "--headless"}, "--frames needs DIR"},
+      {{"--png-at", "10", "--timing"}, "--png-at needs T FILE"},
+      // An empty value is a value, and a bad one.
+      {{"--gif", ""}, "--gif: the file name is empty"},
+      {{"--frames", ""}, "--frames: the directory name is empty"},
+      {{"--scale", ""}, "--scale: ''"},
+      {{"--aspect", ""}, "--aspect: ''"},
+      {{"--shot-size", ""}, "--shot-size: ''"},
+      {{"--start-at", ""}, "--start-at: ''"},
   };
   for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
 }
