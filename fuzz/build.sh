@@ -7,6 +7,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/fuzz/out}"
 cxx="${CXX_FUZZ:-clang++-14}"
+if ! command -v "$cxx" >/dev/null; then
+  echo "$cxx is missing (apt-get install clang-14 libclang-rt-14-dev)" >&2
+  exit 1
+fi
 mkdir -p "$out"
 
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=all

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "hooked_host.h"
+#include "scratch_directory.h"
 
 namespace vortex::app {
 namespace {

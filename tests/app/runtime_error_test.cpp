@@ -14,6 +14,7 @@
 #include "gfx/shapes.h"
 #include "gfx/text.h"
 #include "hooked_host.h"
+#include "scratch_directory.h"
 
 namespace vortex::app {
 namespace {

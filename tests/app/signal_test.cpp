@@ -9,7 +9,7 @@
 #include <string>
 
 #include "child_process.h"
-#include "hooked_host.h"
+#include "scratch_directory.h"
 
 namespace {
 

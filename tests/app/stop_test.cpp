@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "app/stop_signals.h"
 #include "hooked_host.h"
+#include "scratch_directory.h"
 #include "services/stop_request.h"
 
 namespace vortex::app {
