@@ -3,14 +3,16 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/output_check.h"
 #include "app/run.h"
 #include "app/stop_signals.h"
 #include "app/window_run.h"
 #include "platform/headless_host.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
   using namespace vortex;
-  app::install_stop_signals();
   const app::ParseResult parsed = app::parse_options(argc, argv);
   if (parsed.exit_status) {
     (*parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.message;
@@ -30,4 +32,12 @@ int main(int argc, char** argv) {
   std::cerr << "vortex: this build has no window; run it with --headless\n";
   return 1;
 #endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vortex::app::install_stop_signals();
+  const int status = run_program(argc, argv);
+  return vortex::app::checked_output_status(status, std::cout, std::cerr);
 }
