@@ -1,6 +1,6 @@
-// Watches the pacing waits of a scene: at every wait call it notes the tick count and the
-// frame counter, and at chosen wait numbers (1 = the first call) it keeps a copy of the
-// screen's pixels as they stand when the wait begins.
+// Watches the pacing waits of a scene: at every wait call it notes the kind of wait, the tick
+// count and the frame counter, and at chosen wait numbers (1 = the first call) it keeps a copy of
+// the screen's pixels as they stand when the wait begins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ class WaitSnapshots : public services::WaitObserver {
   explicit WaitSnapshots(const DemoState& state, std::set<std::uint64_t> keep = {})
       : state_(state), keep_(std::move(keep)) {}
 
-  void on_wait(services::WaitKind, std::uint64_t ticks, const gfx::Screen& screen) override {
+  void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override {
+    kind_at_wait.push_back(kind);
     ticks_at_wait.push_back(ticks);
     frame_counter_at_wait.push_back(state_.frame_counter);
     const std::uint64_t number = ticks_at_wait.size();
@@ -35,7 +36,8 @@ class WaitSnapshots : public services::WaitObserver {
   }
   void on_end(std::uint64_t, const gfx::Screen&) override {}
 
-  std::vector<std::uint64_t> ticks_at_wait;  // index 0 is the first wait
+  std::vector<services::WaitKind> kind_at_wait;  // index 0 is the first wait
+  std::vector<std::uint64_t> ticks_at_wait;
   std::vector<float> frame_counter_at_wait;
   std::map<std::uint64_t, Pixels> screens;  // by wait number
 
