@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "app/fast_forward_host.h"
+#include "app/headless_ticks.h"
 #include "app/scene_timing.h"
+#include "app/timing_probe.h"
 #include "export/export_error.h"
 #include "export/frame_dump.h"
 #include "export/gif_recorder.h"
@@ -17,21 +19,27 @@ namespace vortex::app {
 
 namespace {
 
-// Plays the session, timing each scene when asked; `on_scene` runs first at each scene.
+// Plays the session, timing each scene when asked; `on_scene` runs first at each scene. The
+// ticks a headless run gives each scene are found afterwards, so that the work neither
+// delays nor disturbs the run that is timed.
 int play_timed(const Options& options, Session& session, const demo::SceneHook& on_scene,
                std::ostream& err) {
-  SceneTiming timing;
+  if (!options.timing) return session.play(on_scene, err);
   services::Host& host = session.runtime.host;
+  services::Pacing& pacing = session.runtime.pacing;
+  TimingProbe probe(pacing.observer());
+  pacing.set_observer(&probe);
   const int status = session.play(
       [&](int scene) {
         if (on_scene) on_scene(scene);
-        if (options.timing) timing.begin(scene, host.tick_count());
+        probe.begin_scene(scene, host.tick_count());
       },
       err);
-  if (options.timing) {
-    timing.end(host.tick_count());
-    timing.report(err);
-  }
+  probe.finish(host.tick_count());
+  pacing.set_observer(probe.next());
+  std::vector<SceneFigures> figures = probe.timing().scenes();
+  attach_headless_ticks(figures, headless_scene_ticks());
+  write_timing_report(err, figures);
   return status;
 }
 
