@@ -77,12 +77,33 @@ void PictureScaler::resize(Size picture, int prescale_x, int prescale_y) {
   }
 }
 
+namespace {
+
+// Each of the screen's columns written `copies` times: the loop the compiler can unroll.
+template <int copies>
+void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
+  for (int x = 0; x < gfx::kScreenWidth; ++x, out += copies) {
+    for (int i = 0; i < copies; ++i) out[i] = in[x];
+  }
+}
+
+}  // namespace
+
 void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   if (repeats_columns_) {
-    for (int x = 0; x < gfx::kScreenWidth; ++x) {
-      for (int i = 0; i < prescale_x_; ++i) *out++ = in[x];
+    switch (prescale_x_) {  // the window's usual scales
+      case 2:
+        return repeat_columns<2>(in, out);
+      case 3:
+        return repeat_columns<3>(in, out);
+      case 4:
+        return repeat_columns<4>(in, out);
+      default:
+        for (int x = 0; x < gfx::kScreenWidth; ++x) {
+          for (int i = 0; i < prescale_x_; ++i) *out++ = in[x];
+        }
+        return;
     }
-    return;
   }
   for (const Tap& c : columns_) {
     *out++ = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);

@@ -132,7 +132,13 @@ void SdlPresenter::upload() {
   for (int i = 0; i < gfx::kPixelCount; ++i)
     argb_[static_cast<std::size_t>(i)] = colours[shown_.pixels[static_cast<std::size_t>(i)]];
   picture_current_ = false;
-  SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * 4);
+  source_current_ = false;
+}
+
+SDL_Texture* SdlPresenter::source() {
+  if (!source_current_) SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * 4);
+  source_current_ = true;
+  return source_;
 }
 
 SDL_Texture* SdlPresenter::scaled_on_cpu(const PictureGeometry& geometry) {
@@ -194,11 +200,11 @@ void SdlPresenter::redraw() {
     if (finished != nullptr) {
       SDL_RenderCopy(renderer_, finished, nullptr, &target);
     } else if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+      SDL_RenderCopy(renderer_, source(), nullptr, nullptr);
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
     } else {
-      SDL_RenderCopy(renderer_, source_, nullptr, &target);
+      SDL_RenderCopy(renderer_, source(), nullptr, &target);
     }
   }
   SDL_RenderPresent(renderer_);

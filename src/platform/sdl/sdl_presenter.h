@@ -42,7 +42,11 @@ class SdlPresenter {
  private:
   SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& options);
   bool make_source(std::string* error);
+  // The frame shown in colour, in argb_; the textures made from it are brought up to date
+  // when they are drawn.
   void upload();
+  // The 320x200 texture of argb_.
+  SDL_Texture* source();
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
   SDL_Texture* prescaled(const PictureGeometry& geometry);
   // With SDL's software renderer: the whole enlargement made here into a texture of the
@@ -62,6 +66,7 @@ class SdlPresenter {
   SDL_Texture* picture_ = nullptr;  // the CPU's enlargement, in the window's pixel format
   PictureScaler scaler_;
   bool picture_current_ = false;  // picture_ holds the frame shown at the scaler's size
+  bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;
   gfx::Screen shown_;
   bool has_frame_ = false;
