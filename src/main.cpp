@@ -1,1 +1,31 @@
-int main() { return 0; }
+// vortex: parses the command line, then plays the demo in a window or runs it headless.
+#include <iostream>
+#include <memory>
+
+#include "app/options.h"
+#include "app/run.h"
+#include "app/window_run.h"
+#include "platform/headless_host.h"
+
+int main(int argc, char** argv) {
+  using namespace vortex;
+  const app::ParseResult parsed = app::parse_options(argc, argv);
+  if (parsed.exit_status) {
+    (*parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.message;
+    if (!parsed.message.empty() && parsed.message.back() != '\n') {
+      (*parsed.exit_status == 0 ? std::cout : std::cerr) << '\n';
+    }
+    return *parsed.exit_status;
+  }
+  const app::Options& options = parsed.options;
+  if (options.virtual_clock()) {
+    auto host = std::make_unique<platform::HeadlessHost>();
+    return app::run_headless(options, *host, std::cout, std::cerr);
+  }
+#ifdef VORTEX_HAVE_WINDOW
+  return app::run_in_window(options, std::cout, std::cerr);
+#else
+  std::cerr << "vortex: this build has no window; run it with --headless\n";
+  return 1;
+#endif
+}

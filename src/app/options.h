@@ -28,8 +28,8 @@ struct Options {
   bool trace = false;
   bool timing = false;
   std::vector<PngSnapshot> png_at;
-  std::string gif;     // empty: none
-  std::string frames;  // directory; empty: none
+  std::string gif;              // empty: none
+  std::string frames;           // directory; empty: none
   std::optional<int> start_at;  // scene number 1 to 8
   WindowOptions window;
 

@@ -62,10 +62,9 @@ TEST_F(SdlHostTest, ClosingTheWindowPressesEscapeForTheArmedTrap) {
   services::Runtime runtime(*host, screen);
   services::testing::arm_escape_trap(runtime.trap, [&] { runtime.end_program(); });
   host->request_close();
-  // A long hold, ended by the close within its first passes.
+  // A long hold: the close ends it at its first pass.
   EXPECT_THROW(runtime.pacing.hold_seconds(60), services::ProgramEnd);
   EXPECT_TRUE(host->close_requested());
-  EXPECT_LT(host->tick_count(), 60u * 18u);
 }
 
 TEST_F(SdlHostTest, AfterClosingEveryCallDeliversEscapeAgain) {

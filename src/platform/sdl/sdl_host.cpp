@@ -9,6 +9,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
+#include "platform/sdl/video_driver.h"
 
 namespace vortex::platform {
 namespace {
@@ -229,6 +230,11 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
     return nullptr;
   };
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!driver_acceptable(driver != nullptr ? driver : "", requested != nullptr ? requested : "")) {
+    return fail("no display found");
+  }
 
   const Size size = window_size(options.aspect, std::max(1, options.scale));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

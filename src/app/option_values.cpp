@@ -1,0 +1,122 @@
+#include "app/option_values.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "demo/sequence.h"
+
+namespace vortex::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A whole decimal number made of digits only (no sign, no spaces), which fits T.
+template <typename T>
+std::optional<T> parse_digits(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<int> parse_in_range(std::string_view text, int low, int high) {
+  const std::optional<int> value = parse_digits<int>(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return value;
+}
+
+bool writable_directory(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// The directory a new entry at path would be created in.
+fs::path parent_of(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+std::string quoted(std::string_view option, const std::string& path) {
+  return std::string(option) + ": '" + path + "'";
+}
+
+// Why no new entry can be made in parent, the directory of path.
+std::optional<std::string> check_parent(std::string_view option, const std::string& path,
+                                        const fs::path& parent) {
+  std::error_code ec;
+  const std::string where = quoted(option, path) + ": '" + parent.string() + "'";
+  if (!fs::exists(parent, ec)) return where + " does not exist";
+  if (!fs::is_directory(parent, ec)) return where + " is not a directory";
+  if (!writable_directory(parent)) return where + " is not writable";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_tick(std::string_view text) {
+  return parse_digits<std::uint64_t>(text);
+}
+
+std::optional<int> parse_scale(std::string_view text) {
+  return parse_in_range(text, 1, kMaxScale);
+}
+
+std::optional<PixelAspect> parse_aspect(std::string_view text) {
+  if (text == "square") return PixelAspect::square;
+  if (text == "4:3") return PixelAspect::four_by_three;
+  return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> parse_shot_size(std::string_view text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = parse_in_range(text.substr(0, x), 1, kMaxShotSide);
+  const std::optional<int> height = parse_in_range(text.substr(x + 1), 1, kMaxShotSide);
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+std::optional<int> parse_scene(std::string_view text) {
+  if (const std::optional<int> number = parse_in_range(text, 1, demo::kSceneCount)) return number;
+  return demo::scene_number(text);
+}
+
+std::optional<std::string> check_output_file(std::string_view option, const std::string& path) {
+  std::error_code ec;
+  const fs::path p(path);
+  if (path.empty()) return std::string(option) + ": the file name is empty";
+  if (fs::is_directory(p, ec)) return quoted(option, path) + " is a directory";
+  if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
+    return problem;
+  }
+  if (fs::exists(p, ec) && ::access(p.c_str(), W_OK) != 0) {
+    return quoted(option, path) + " exists and is not writable";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_output_directory(std::string_view option,
+                                                  const std::string& path) {
+  std::error_code ec;
+  const fs::path p(path);
+  if (path.empty()) return std::string(option) + ": the directory name is empty";
+  if (fs::exists(p, ec)) {
+    if (!fs::is_directory(p, ec)) return quoted(option, path) + " is not a directory";
+    if (!writable_directory(p)) return quoted(option, path) + " is not writable";
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
+    return problem;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vortex::app

@@ -1,0 +1,34 @@
+// The checks behind each option value: pure functions from text to value or to a problem.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/options.h"
+
+namespace vortex::app {
+
+inline constexpr int kMaxScale = 64;
+inline constexpr int kMaxShotSide = 16384;
+
+// A tick of the virtual clock: a whole decimal number >= 0.
+std::optional<std::uint64_t> parse_tick(std::string_view text);
+// A window scale: a whole number from 1 to kMaxScale.
+std::optional<int> parse_scale(std::string_view text);
+std::optional<PixelAspect> parse_aspect(std::string_view text);
+// WxH (or WXH), each side a whole number from 1 to kMaxShotSide.
+std::optional<std::pair<int, int>> parse_shot_size(std::string_view text);
+// A scene 1 to 8, by number or by name.
+std::optional<int> parse_scene(std::string_view text);
+
+// Why a file cannot be written by the run (a directory, a missing or unwritable parent);
+// empty when it can. Nothing is created.
+std::optional<std::string> check_output_file(std::string_view option, const std::string& path);
+// Why DIR cannot receive the run's files: it exists and is no writable directory, or it does
+// not exist and its parent is no writable directory. Nothing is created.
+std::optional<std::string> check_output_directory(std::string_view option, const std::string& path);
+
+}  // namespace vortex::app

@@ -1,0 +1,175 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+#include <utility>
+
+#include "app/option_values.h"
+
+namespace vortex::app {
+
+namespace {
+
+constexpr const char* kVersionText = "vortex 1.0.0";
+constexpr const char* kHelpHint = " (see vortex --help)";
+
+// A bad command line: the one line printed to stderr.
+struct UsageError {
+  std::string problem;
+};
+
+ParseResult stop(int status, std::string message) {
+  ParseResult result;
+  result.exit_status = status;
+  result.message = std::move(message);
+  return result;
+}
+
+ParseResult usage_error(std::string problem) {
+  for (char& c : problem) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!problem.empty() && problem.back() == ' ') problem.pop_back();
+  return stop(2, "vortex: " + problem + kHelpHint);
+}
+
+void require(const std::optional<std::string>& problem) {
+  if (problem) throw UsageError{*problem};
+}
+
+struct RawOptions {
+  std::vector<std::pair<std::string, std::string>> png_at;
+  std::string scale;
+  std::string aspect;
+  std::string shot_size;
+  std::string start_at;
+};
+
+void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
+  cli.set_help_flag("-h,--help", "Show this help and exit");
+  cli.set_version_flag("--version", kVersionText, "Show the version and exit");
+  cli.add_flag("--headless", o.headless, "Run the whole demo on a virtual clock, without a window");
+  cli.add_flag("--trace", o.trace, "Write one line per pacing wait to stdout (implies --headless)");
+  cli.add_option("--png-at", raw.png_at,
+                 "Write the screen as a 320x200 PNG when the virtual clock reaches tick T "
+                 "(repeatable; implies --headless)")
+      ->type_name("T FILE")
+      ->allow_extra_args(false);
+  cli.add_option("--gif", o.gif, "Record the run as an animated GIF (implies --headless)")
+      ->type_name("FILE");
+  cli.add_option("--frames", o.frames,
+                 "Write one PNG per tick of the virtual clock into DIR (implies --headless)")
+      ->type_name("DIR");
+  cli.add_flag("--fullscreen", o.window.fullscreen, "Play full screen");
+  cli.add_option("--scale", raw.scale, "Window of N times the screen's size (default 3)")
+      ->type_name("N");
+  cli.add_option("--aspect", raw.aspect,
+                 "Pixel shape: 4:3 (pixels 1.2 times as tall as wide, default) or square")
+      ->type_name("square|4:3");
+  cli.add_flag("--integer-scale", o.window.integer_scale,
+               "Enlarge by whole multiples only, with borders");
+  cli.add_option("--shot-size", raw.shot_size, "Size of the F12 screenshot, e.g. 1600x1200")
+      ->type_name("WxH");
+  cli.add_option("--start-at", raw.start_at,
+                 "Play from scene 1-8 or opening, spiral, torus, face, sweeps, bath, particles, "
+                 "finale (the scenes before are run unseen)")
+      ->type_name("SCENE");
+  cli.add_flag("--timing", o.timing, "Report the ticks and time each scene took, on stderr");
+  // A later value of a single-valued option replaces an earlier one.
+  for (CLI::Option* option : cli.get_options()) {
+    if (option->get_type_size() == 1 && option->get_expected_max() == 1) option->take_last();
+  }
+  cli.allow_extras();
+}
+
+// The problem of an option CLI11 found without its value, in this program's words.
+std::string missing_value_problem(const CLI::ParseError& e, const CLI::App& cli) {
+  const std::string what = e.what();
+  const std::size_t colon = what.find(':');
+  if (colon == std::string::npos || what.rfind("--", 0) != 0) return what;
+  const std::string name = what.substr(0, colon);
+  const CLI::Option* option = cli.get_option_no_throw(name);
+  if (option == nullptr) return what;
+  return name + " needs " + option->get_type_name();
+}
+
+// The first argument that is no option of this program.
+std::optional<std::string> unexpected_argument(const CLI::App& cli) {
+  for (const std::string& extra : cli.remaining()) {
+    if (extra == "--") continue;
+    if (extra.size() > 1 && extra[0] == '-') return "unknown option '" + extra + "'";
+    return "unexpected argument '" + extra + "'";
+  }
+  return std::nullopt;
+}
+
+void apply_raw(const RawOptions& raw, Options& o) {
+  for (const auto& [tick_text, file] : raw.png_at) {
+    const std::optional<std::uint64_t> tick = parse_tick(tick_text);
+    if (!tick) throw UsageError{"--png-at: tick '" + tick_text + "' is not a whole number >= 0"};
+    require(check_output_file("--png-at", file));
+    o.png_at.push_back({*tick, file});
+  }
+  if (!o.gif.empty()) require(check_output_file("--gif", o.gif));
+  if (!o.frames.empty()) require(check_output_directory("--frames", o.frames));
+  if (!raw.scale.empty()) {
+    const std::optional<int> scale = parse_scale(raw.scale);
+    if (!scale) {
+      throw UsageError{"--scale: '" + raw.scale + "' is not a whole number from 1 to " +
+                       std::to_string(kMaxScale)};
+    }
+    o.window.scale = *scale;
+  }
+  if (!raw.aspect.empty()) {
+    const std::optional<PixelAspect> aspect = parse_aspect(raw.aspect);
+    if (!aspect) throw UsageError{"--aspect: '" + raw.aspect + "' is neither square nor 4:3"};
+    o.window.aspect = *aspect;
+  }
+  if (!raw.shot_size.empty()) {
+    o.window.shot_size = parse_shot_size(raw.shot_size);
+    if (!o.window.shot_size) {
+      throw UsageError{"--shot-size: '" + raw.shot_size +
+                       "' is not a size WxH such as 1600x1200 (each from 1 to " +
+                       std::to_string(kMaxShotSide) + ")"};
+    }
+  }
+  if (!raw.start_at.empty()) {
+    o.start_at = parse_scene(raw.start_at);
+    if (!o.start_at) {
+      throw UsageError{"--start-at: '" + raw.start_at +
+                       "' is not a scene number 1-8 or a scene name (opening, spiral, torus, "
+                       "face, sweeps, bath, particles, finale)"};
+    }
+  }
+}
+
+}  // namespace
+
+ParseResult parse_options(int argc, const char* const* argv) {
+  Options options;
+  RawOptions raw;
+  CLI::App cli{"vortex: a self-running 320x200 palette demo, played in a window or exported",
+               "vortex"};
+  build_parser(cli, options, raw);
+  try {
+    cli.parse(argc, argv);
+    if (const std::optional<std::string> problem = unexpected_argument(cli)) {
+      return usage_error(*problem);
+    }
+    apply_raw(raw, options);
+  } catch (const CLI::CallForHelp&) {
+    return stop(0, cli.help());
+  } catch (const CLI::CallForVersion&) {
+    return stop(0, std::string(kVersionText) + "\n");
+  } catch (const CLI::ArgumentMismatch& e) {
+    return usage_error(missing_value_problem(e, cli));
+  } catch (const CLI::ParseError& e) {
+    return usage_error(e.what());
+  } catch (const UsageError& e) {
+    return usage_error(e.problem);
+  }
+  ParseResult result;
+  result.options = std::move(options);
+  return result;
+}
+
+}  // namespace vortex::app

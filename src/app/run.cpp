@@ -1,0 +1,116 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "app/fast_forward_host.h"
+#include "app/scene_timing.h"
+#include "export/export_error.h"
+#include "export/frame_dump.h"
+#include "export/gif_recorder.h"
+#include "export/png_schedule.h"
+#include "export/trace.h"
+
+namespace vortex::app {
+
+namespace {
+
+// Plays the session, timing each scene when asked; `on_scene` runs first at each scene.
+int play_timed(const Options& options, Session& session, const demo::SceneHook& on_scene,
+               std::ostream& err) {
+  SceneTiming timing;
+  services::Host& host = session.runtime.host;
+  const int status = session.play(
+      [&](int scene) {
+        if (on_scene) on_scene(scene);
+        if (options.timing) timing.begin(scene, host.tick_count());
+      },
+      err);
+  if (options.timing) {
+    timing.end(host.tick_count());
+    timing.report(err);
+  }
+  return status;
+}
+
+std::vector<exporting::ScheduledPng> scheduled_pngs(const Options& options) {
+  std::vector<exporting::ScheduledPng> pictures;
+  for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
+  return pictures;
+}
+
+}  // namespace
+
+std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
+  char text[96];
+  std::snprintf(text, sizeof text, "headless run: %llu waits, %llu ticks, %.2f s",
+                static_cast<unsigned long long>(waits), static_cast<unsigned long long>(ticks),
+                static_cast<double>(ticks) * 65536.0 / 1193182.0);
+  return text;
+}
+
+int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
+  const int start_at = options.start_at.value_or(1);
+  if (start_at <= 1) {
+    auto session = std::make_unique<Session>(host);
+    return play_timed(options, *session, nullptr, err);
+  }
+  FastForwardHost forward(host);
+  auto session = std::make_unique<Session>(forward);
+  host.connect_keys(session->runtime.trap);
+  return play_timed(
+      options, *session,
+      [&](int scene) {
+        if (scene == start_at) forward.resume();
+      },
+      err);
+}
+
+int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
+                 std::ostream& err) {
+  auto session = std::make_unique<Session>(host);
+  return run_headless(options, host, *session, out, err);
+}
+
+int run_headless(const Options& options, platform::HeadlessHost& host, Session& session,
+                 std::ostream& out, std::ostream& err) {
+  std::optional<exporting::TraceWriter> trace;
+  if (options.trace) {
+    trace.emplace(out);
+    session.runtime.pacing.set_observer(&*trace);
+  }
+  exporting::PngSchedule pngs(scheduled_pngs(options));
+  std::optional<exporting::FrameDump> frames;
+  std::optional<exporting::GifRecorder> gif;
+  int status = 1;
+  try {
+    if (!options.frames.empty()) frames.emplace(options.frames);
+    if (!options.gif.empty()) gif.emplace(options.gif);
+    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& screen) {
+      pngs.on_tick(t, screen);
+      if (frames) frames->on_tick(t, screen);
+      if (gif) gif->on_tick(t, screen);
+    });
+    status = play_timed(options, session, nullptr, err);
+    if (status == 0) {
+      pngs.finish(session.screen);
+      if (frames) frames->finish(session.screen);
+      if (gif) gif->finish(host.tick_count(), session.screen);
+    }
+  } catch (const exporting::ExportError& e) {
+    err << "vortex: " << e.what() << '\n';
+    status = 1;
+  }
+  host.set_tick_listener(nullptr);
+  session.runtime.pacing.set_observer(nullptr);
+  if (status == 0) {
+    (options.trace ? err : out) << headless_summary(session.runtime.pacing.wait_calls(),
+                                                    host.tick_count())
+                                << '\n';
+  }
+  return status;
+}
+
+}  // namespace vortex::app

@@ -1,0 +1,33 @@
+// The wiring of one run: the host, the exports and reports the options ask for, and the exit
+// status. Tests call these in-process with a host of their own.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "platform/headless_host.h"
+#include "services/host.h"
+
+namespace vortex::app {
+
+// "headless run: 2079 waits, 2110 ticks, 115.93 s": the demo seconds are ticks * 65536 /
+// 1193182, to two decimals.
+std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
+
+// Plays the demo on a pacing, displaying host (a window), honouring --start-at and
+// --timing. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error.
+int run(const Options& options, services::Host& host, std::ostream& out, std::ostream& err);
+
+// Runs the whole sequence on the virtual clock of a headless host with the trace (to out),
+// the PNG pictures and frames the options ask for, then prints the summary line: on out, or
+// on err when out carries the trace. Returns the exit status as run does.
+int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
+                 std::ostream& err);
+// The same in a session built on host, which the caller keeps to look at afterwards.
+int run_headless(const Options& options, platform::HeadlessHost& host, Session& session,
+                 std::ostream& out, std::ostream& err);
+
+}  // namespace vortex::app

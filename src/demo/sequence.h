@@ -1,0 +1,37 @@
+// The scene sequence by number and name, and the run of it with a hook at each scene start.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "demo/demo.h"
+
+namespace vortex::demo {
+
+// Scene 1 is the opening (start-up and the grey hold), 2 to 8 the seven scenes.
+inline constexpr int kSceneCount = 8;
+inline constexpr std::array<std::string_view, kSceneCount> kSceneNames = {
+    "opening", "spiral", "torus", "face", "sweeps", "bath", "particles", "finale"};
+
+// The name of scene 1 to 8.
+constexpr std::string_view scene_name(int scene) {
+  return kSceneNames[static_cast<std::size_t>(scene - 1)];
+}
+
+// The number of a scene given by name; empty when no scene has that name.
+constexpr std::optional<int> scene_number(std::string_view name) {
+  for (int i = 0; i < kSceneCount; ++i) {
+    if (kSceneNames[static_cast<std::size_t>(i)] == name) return i + 1;
+  }
+  return std::nullopt;
+}
+
+// Told the number of each scene as it begins, before its first step.
+using SceneHook = std::function<void(int scene)>;
+
+// run_demo with on_scene called as each of the eight scenes begins.
+[[noreturn]] void run_sequence(Demo& d, const SceneHook& on_scene);
+
+}  // namespace vortex::demo

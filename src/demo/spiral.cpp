@@ -1,0 +1,110 @@
+// Spiral vortex and poem: 500 points turn through one and a half turns and open from a
+// horizontal line into an oval while a two-stanza poem fades in and out word by word.
+#include "demo/spiral.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+
+#include "demo/scenes.h"
+
+namespace vortex::demo {
+
+namespace spiral {
+
+float turn_limit(float pi) {
+  return static_cast<float>(3.0L * ext(pi));
+}
+
+float turn_step(float pi) {
+  return static_cast<float>(ext(pi) / 200.0L);
+}
+
+float point_screen_x(float radius, float start_angle, float angle) {
+  return static_cast<float>(ext(radius) * std::cos(ext(start_angle) + ext(angle)) + 160.0L);
+}
+
+float point_screen_y(float radius, float start_angle, float angle) {
+  return static_cast<float>(
+      std::sin(ext(start_angle) + ext(angle)) * ext(radius) * ext(0.1f) * ext(angle) + 100.0L);
+}
+
+bool counter_resets(float pi, float angle) {
+  return ext(pi) / 5.0L > ext(angle);
+}
+
+}  // namespace spiral
+
+namespace {
+
+struct PoemWord {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+// One window of the poem: the colour first, then each word at its cell, ending its line.
+void print_words(Demo& d, Extended colour, std::initializer_list<PoemWord> words) {
+  d.set_text_colour(to_int(colour));
+  for (const PoemWord& word : words) {
+    d.locate(word.row, word.column);
+    d.print_text(word.text, true);
+  }
+}
+
+void print_poem(Demo& d) {
+  const Extended fc = ext(d.state.frame_counter);
+  if (fc > 30.0L && fc < 61.0L) print_words(d, 8.0L * fc - 240.0L, {{3, 10, "FORSAKEN"}});
+  if (fc > 55.0L && fc < 86.0L) print_words(d, 8.0L * fc - 440.0L, {{4, 20, "BY"}});
+  if (fc > 70.0L && fc < 101.0L) print_words(d, 8.0L * fc - 560.0L, {{6, 26, "DESTINY,"}});
+  if (fc > 120.0L && fc <= 151.0L) {
+    print_words(d, (151.0L - fc) * 8.0L, {{3, 10, "FORSAKEN"}, {4, 20, "BY"}, {6, 26, "DESTINY,"}});
+  }
+  if (fc > 130.0L && fc < 161.0L) print_words(d, 8.0L * fc - 1040.0L, {{18, 2, "FORSAKEN"}});
+  if (fc > 155.0L && fc < 186.0L) print_words(d, 8.0L * fc - 1240.0L, {{19, 13, "BY"}});
+  if (fc > 170.0L && fc < 201.0L) print_words(d, 8.0L * fc - 1360.0L, {{20, 8, "MY"}});
+  if (fc > 180.0L && fc < 211.0L) print_words(d, 8.0L * fc - 1440.0L, {{21, 4, "OWN"}});
+  if (fc > 200.0L && fc < 231.0L) print_words(d, 8.0L * fc - 1600.0L, {{20, 16, "MIND"}});
+  if (fc > 240.0L && fc <= 271.0L) {
+    print_words(
+        d, (271.0L - fc) * 8.0L,
+        {{18, 2, "FORSAKEN"}, {19, 13, "BY"}, {20, 8, "MY"}, {21, 4, "OWN"}, {20, 16, "MIND"}});
+  }
+}
+
+}  // namespace
+
+void scene_spiral(Demo& d) {
+  DemoState& s = d.state;
+
+  // Angle before radius, point by point: the first 1000 values after the seed.
+  for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
+    s.point_x[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 2.0L * ext(s.pi));
+    s.point_y[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 100.0L);
+  }
+  const float limit = spiral::turn_limit(s.pi);
+  const float step = spiral::turn_step(s.pi);
+
+  // In single arithmetic the angle after pass 600 already exceeds the limit: 600 passes.
+  float previous_angle = 0.0f;
+  for (float angle = 0.0f; !(ext(angle) > ext(limit));
+       angle = static_cast<float>(ext(angle) + ext(step))) {
+    for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
+      const float radius = s.point_y[to_int(ext(i))];
+      const float start_angle = s.point_x[to_int(ext(i))];
+      const float old_x = spiral::point_screen_x(radius, start_angle, previous_angle);
+      const float old_y = spiral::point_screen_y(radius, start_angle, previous_angle);
+      const float new_x = spiral::point_screen_x(radius, start_angle, angle);
+      const float new_y = spiral::point_screen_y(radius, start_angle, angle);
+      d.set_pixel(old_x, old_y, 0);
+      d.set_pixel(new_x, new_y, 255);
+    }
+    previous_angle = angle;
+    s.frame_counter = static_cast<float>(ext(s.frame_counter) + 1.0L);
+    if (spiral::counter_resets(s.pi, angle)) s.frame_counter = 1.0f;
+    d.wait_next_tick_if(services::TickCondition::modulus_3);
+    print_poem(d);
+  }
+}
+
+}  // namespace vortex::demo

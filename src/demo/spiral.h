@@ -1,0 +1,23 @@
+// The calculations of the spiral vortex that do not touch the screen.
+#pragma once
+
+#include "demo/numeric.h"
+
+namespace vortex::demo::spiral {
+
+// The angle the swarm turns through: 3 pi, stored as a single.
+float turn_limit(float pi);
+// The angle turned per pass: pi / 200, stored as a single.
+float turn_step(float pi);
+
+// Screen x of a point of the given radius and start angle after turning by angle.
+float point_screen_x(float radius, float start_angle, float angle);
+// Screen y: the vertical offset grows with the turning angle itself, so the swarm starts
+// as a line and opens into an oval.
+float point_screen_y(float radius, float start_angle, float angle);
+
+// While the angle is still below pi / 5 (compared unrounded), the pass sets the frame
+// counter back to 1.
+bool counter_resets(float pi, float angle);
+
+}  // namespace vortex::demo::spiral

@@ -1,0 +1,24 @@
+// The calculations of the rotating point torus that do not touch the screen.
+#pragma once
+
+#include "demo/numeric.h"
+
+namespace vortex::demo::torus {
+
+// Entry i of the cosine and sine tables: the angle i / 1024 of a full turn, unrounded
+// before the function, the result stored as a single.
+float table_cosine(float i, float pi);
+float table_sine(float i, float pi);
+
+// Distance of the torus centre from the eye for a phase whose table sine is given:
+// floor(600 - sine * 300).
+float frame_distance(float sine);
+
+// The phase of the next frame: phase + 10 as a long integer, MOD 1024.
+float next_phase(float phase);
+
+// Colour of a point at depth z: 255 - (z + distance)^2 * 0.000512 in double constants,
+// stored as a single and clamped at 0.
+float depth_shade(float z, float distance);
+
+}  // namespace vortex::demo::torus

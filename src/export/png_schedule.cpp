@@ -1,0 +1,35 @@
+#include "export/png_schedule.h"
+
+#include <algorithm>
+
+#include "export/export_error.h"
+#include "export/png_writer.h"
+
+namespace vortex::exporting {
+
+void write_screen_png(const std::string& file, const gfx::Screen& screen) {
+  std::string error;
+  if (!write_png(file, screen, 1, 1, true, &error)) {
+    throw ExportError("cannot write '" + file + "': " + error);
+  }
+}
+
+PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::move(pictures)) {
+  std::stable_sort(pictures_.begin(), pictures_.end(),
+                   [](const ScheduledPng& a, const ScheduledPng& b) { return a.tick < b.tick; });
+}
+
+void PngSchedule::on_tick(std::uint64_t t, const gfx::Screen& screen) {
+  while (next_ < pictures_.size() && png_due(pictures_[next_].tick, t)) write_next(screen);
+}
+
+void PngSchedule::finish(const gfx::Screen& screen) {
+  while (next_ < pictures_.size()) write_next(screen);
+}
+
+void PngSchedule::write_next(const gfx::Screen& screen) {
+  write_screen_png(pictures_[next_].file, screen);
+  ++next_;
+}
+
+}  // namespace vortex::exporting

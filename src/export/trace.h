@@ -1,0 +1,43 @@
+// The frame trace: one line per pacing wait with the tick and the CRC-32 of the screen's
+// pixels and palette, and one line at the end of the program.
+//
+//   <n>\t<kind>\t<t>\t<pixels_crc>\t<palette_crc>    n from 1; kind hold, tick or tick_if
+//   end\t<t>\t<pixels_crc>\t<palette_crc>
+//
+// t is the tick counter when the wait is called; CRCs are 8 lowercase hex digits. Lines
+// starting with '#' are comments.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "gfx/screen.h"
+#include "services/clock.h"
+
+namespace vortex::exporting {
+
+inline constexpr std::string_view kTraceHeader = "# n\tkind\tt\tpixels_crc\tpalette_crc";
+
+std::string_view wait_kind_name(services::WaitKind kind);
+
+std::string trace_wait_line(std::uint64_t n, services::WaitKind kind, std::uint64_t ticks,
+                            std::uint32_t pixels_crc, std::uint32_t palette_crc);
+std::string trace_end_line(std::uint64_t ticks, std::uint32_t pixels_crc,
+                           std::uint32_t palette_crc);
+
+// Writes the trace of a run to out, starting with the header comment.
+class TraceWriter : public services::WaitObserver {
+ public:
+  explicit TraceWriter(std::ostream& out);
+
+  void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
+  void on_end(std::uint64_t ticks, const gfx::Screen& screen) override;
+
+ private:
+  std::ostream& out_;
+  std::uint64_t waits_ = 0;
+};
+
+}  // namespace vortex::exporting

@@ -1,0 +1,226 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/option_values.h"
+
+namespace vortex::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+ParseResult parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "vortex");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return parse_options(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
+// A scratch directory for output paths, removed afterwards.
+class OutputPaths : public ::testing::Test {
+ protected:
+  OutputPaths() {
+    dir = fs::temp_directory_path() / ("vortex_options_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  ~OutputPaths() override { fs::remove_all(dir); }
+
+  std::string in_dir(const std::string& name) const { return (dir / name).string(); }
+
+  fs::path dir;
+};
+
+TEST(ParseOptions, NoArgumentsPlaysInAWindowWithDefaults) {
+  const ParseResult r = parse({});
+  ASSERT_FALSE(r.exit_status);
+  EXPECT_FALSE(r.options.virtual_clock());
+  EXPECT_EQ(r.options.window.scale, 3);
+  EXPECT_EQ(r.options.window.aspect, PixelAspect::four_by_three);
+  EXPECT_FALSE(r.options.window.fullscreen);
+  EXPECT_FALSE(r.options.window.integer_scale);
+  EXPECT_FALSE(r.options.window.shot_size);
+  EXPECT_FALSE(r.options.start_at);
+}
+
+TEST(ParseOptions, WindowOptions) {
+  const ParseResult r = parse({"--fullscreen", "--scale", "5", "--aspect", "square",
+                               "--integer-scale", "--shot-size", "1600x1200", "--timing"});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  EXPECT_TRUE(r.options.window.fullscreen);
+  EXPECT_EQ(r.options.window.scale, 5);
+  EXPECT_EQ(r.options.window.aspect, PixelAspect::square);
+  EXPECT_TRUE(r.options.window.integer_scale);
+  ASSERT_TRUE(r.options.window.shot_size);
+  EXPECT_EQ(*r.options.window.shot_size, (std::pair<int, int>{1600, 1200}));
+  EXPECT_TRUE(r.options.timing);
+  EXPECT_FALSE(r.options.virtual_clock());
+}
+
+TEST(ParseOptions, TraceAloneMeansAVirtualClockRun) {
+  const ParseResult r = parse({"--trace"});
+  ASSERT_FALSE(r.exit_status);
+  EXPECT_TRUE(r.options.trace);
+  EXPECT_TRUE(r.options.virtual_clock());
+}
+
+TEST(ParseOptions, ALaterValueReplacesAnEarlierOne) {
+  const ParseResult r =
+      parse({"--scale", "2", "--scale=4", "--aspect", "square", "--aspect", "4:3"});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  EXPECT_EQ(r.options.window.scale, 4);
+  EXPECT_EQ(r.options.window.aspect, PixelAspect::four_by_three);
+}
+
+TEST(ParseOptions, StartAtByNumberOrName) {
+  const struct {
+    const char* text;
+    int scene;
+  } cases[] = {{"1", 1},    {"8", 8},      {"opening", 1}, {"spiral", 2},    {"torus", 3},
+               {"face", 4}, {"sweeps", 5}, {"bath", 6},    {"particles", 7}, {"finale", 8}};
+  for (const auto& c : cases) {
+    const ParseResult r = parse({"--start-at", c.text});
+    ASSERT_FALSE(r.exit_status) << c.text << ": " << r.message;
+    EXPECT_EQ(r.options.start_at, c.scene) << c.text;
+  }
+}
+
+TEST(ParseOptions, HelpPrintsUsageListingEveryOption) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ParseResult r = parse({flag});
+    ASSERT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.message.find("Usage"), std::string::npos);
+    for (const char* option :
+         {"--headless", "--trace", "--png-at", "--gif", "--frames", "--fullscreen", "--scale",
+          "--aspect", "--integer-scale", "--shot-size", "--start-at", "--timing", "--version"}) {
+      EXPECT_NE(r.message.find(option), std::string::npos) << option;
+    }
+  }
+}
+
+TEST(ParseOptions, VersionPrintsTheVersion) {
+  const ParseResult r = parse({"--version"});
+  ASSERT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.message, "vortex 1.0.0\n");
+}
+
+// Each bad command line: status 2, one line that starts with the program's name, names the
+// problem (the text given) and points to --help.
+struct BadLine {
+  std::vector<std::string> args;
+  std::string names;
+};
+
+void expect_usage_error(const std::vector<std::string>& args, const std::string& names) {
+  const ParseResult r = parse(args);
+  const std::string line = joined(args);
+  ASSERT_EQ(r.exit_status, 2) << line;
+  EXPECT_EQ(r.message.rfind("vortex: ", 0), 0u) << r.message;
+  EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find(names), std::string::npos) << line << " -> " << r.message;
+  EXPECT_NE(r.message.find("--help"), std::string::npos) << r.message;
+}
+
+TEST(ParseOptions, BadCommandLinesAreStatus2WithOneLineNamingTheProblem) {
+  const BadLine cases[] = {
+      {{"--foo"}, "unknown option '--foo'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--", "extra"}, "unexpected argument 'extra'"},
+      {{"--scale"}, "--scale needs N"},
+      {{"--scale", "0"}, "--scale: '0'"},
+      {{"--scale", "-2"}, "--scale: '-2'"},
+      {{"--scale", "two"}, "--scale: 'two'"},
+      {{"--scale", "2.5"}, "--scale: '2.5'"},
+      {{"--scale", "65"}, "--scale: '65'"},
+      {{"--aspect", "16:9"}, "--aspect: '16:9'"},
+      {{"--aspect"}, "--aspect needs"},
+      {{"--shot-size", "1600"}, "--shot-size: '1600'"},
+      {{"--shot-size", "1600x"}, "--shot-size: '1600x'"},
+      {{"--shot-size", "x1200"}, "--shot-size: 'x1200'"},
+      {{"--shot-size", "0x1200"}, "--shot-size: '0x1200'"},
+      {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1'"},
+      {{"--shot-size", "axb"}, "--shot-size: 'axb'"},
+      {{"--start-at", "0"}, "--start-at: '0'"},
+      {{"--start-at", "9"}, "--start-at: '9'"},
+      {{"--start-at", "intro"}, "--start-at: 'intro'"},
+      {{"--start-at"}, "--start-at needs SCENE"},
+      {{"--png-at", "10"}, "--png-at needs T FILE"},
+      {{"--png-at"}, "--png-at needs T FILE"},
+      {{"--png-at", "-1", "a.png"}, "tick '-1'"},
+      {{"--png-at", "soon", "a.png"}, "tick 'soon'"},
+      {{"--png-at", "1.5", "a.png"}, "tick '1.5'"},
+      {{"--png-at", "10", "a.png", "b.png"}, "unexpected argument 'b.png'"},
+      {{"--gif"}, "--gif needs FILE"},
+      {{"--frames"}, "--frames needs DIR"},
+  };
+  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
+}
+
+TEST(OptionValues, Ticks) {
+  EXPECT_EQ(parse_tick("0"), 0u);
+  EXPECT_EQ(parse_tick("73"), 73u);
+  EXPECT_EQ(parse_tick("18446744073709551615"), 18446744073709551615u);
+  for (const char* bad : {"", "+1", "-0", " 1", "1 ", "1e3", "0x10", "18446744073709551616"}) {
+    EXPECT_FALSE(parse_tick(bad)) << '"' << bad << '"';
+  }
+}
+
+TEST_F(OutputPaths, PngAtIsRepeatableAndKeepsTheOrderGiven) {
+  const ParseResult r =
+      parse({"--png-at", "100", in_dir("a.png"), "--png-at", "0", in_dir("b.png")});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  ASSERT_EQ(r.options.png_at.size(), 2u);
+  EXPECT_EQ(r.options.png_at[0].tick, 100u);
+  EXPECT_EQ(r.options.png_at[0].file, in_dir("a.png"));
+  EXPECT_EQ(r.options.png_at[1].tick, 0u);
+  EXPECT_EQ(r.options.png_at[1].file, in_dir("b.png"));
+  EXPECT_TRUE(r.options.virtual_clock());
+}
+
+TEST_F(OutputPaths, ExportsToWritablePlacesAreAccepted) {
+  const ParseResult r = parse({"--gif", in_dir("run.gif"), "--frames", in_dir("frames")});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  EXPECT_EQ(r.options.gif, in_dir("run.gif"));
+  EXPECT_EQ(r.options.frames, in_dir("frames"));
+  EXPECT_TRUE(r.options.virtual_clock());
+  EXPECT_FALSE(fs::exists(in_dir("frames"))) << "parsing creates nothing";
+}
+
+TEST_F(OutputPaths, BadOutputPathsAreStatus2AndLeaveNoFileBehind) {
+  std::ofstream(in_dir("plain.txt")) << "x";
+  const BadLine cases[] = {
+      {{"--png-at", "5", dir.string()}, "is a directory"},
+      {{"--png-at", "5", in_dir("missing/a.png")}, "does not exist"},
+      {{"--png-at", "5", in_dir("plain.txt/a.png")}, "is not a directory"},
+      {{"--gif", dir.string()}, "is a directory"},
+      {{"--gif", in_dir("missing/run.gif")}, "does not exist"},
+      {{"--frames", in_dir("plain.txt")}, "is not a directory"},
+      {{"--frames", in_dir("missing/frames")}, "does not exist"},
+  };
+  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u) << "only plain.txt";
+}
+
+TEST(OutputPathsUnwritable, AnUnwritableDirectoryIsStatus2) {
+  // /proc/self refuses new entries even to root, for whom permission bits do not count.
+  if (::access("/proc/self", W_OK) == 0) GTEST_SKIP() << "/proc/self is writable here";
+  expect_usage_error({"--png-at", "1", "/proc/self/a.png"}, "is not writable");
+  expect_usage_error({"--gif", "/proc/self/run.gif"}, "is not writable");
+}
+
+}  // namespace
+}  // namespace vortex::app

@@ -1,0 +1,73 @@
+#include "export/png_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "export/export_error.h"
+#include "export_fixture.h"
+#include "png_reader.h"
+
+namespace vortex::exporting {
+namespace {
+
+using testing::StartUpRun;
+using testing_png::PngImage;
+using testing_png::read_png;
+
+TEST(PngDue, APictureIsDueOnceTheCounterHasReachedItsTick) {
+  const struct {
+    std::uint64_t wanted, t;
+    bool due;
+  } cases[] = {{0, 1, true}, {1, 1, true}, {5, 4, false},
+               {5, 5, true}, {5, 6, true}, {73, 72, false}};
+  for (const auto& c : cases) EXPECT_EQ(png_due(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
+}
+
+// Every pixel of the picture has this colour.
+void expect_uniform(const std::string& file, std::array<std::uint8_t, 3> rgb) {
+  PngImage image;
+  ASSERT_TRUE(read_png(file, image)) << file;
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(image.at(x, y), rgb) << file << " " << x << "," << y;
+  }
+}
+
+constexpr std::array<std::uint8_t, 3> kGrey = {170, 170, 170};  // 42 * 255 / 63
+constexpr std::array<std::uint8_t, 3> kBlack = {0, 0, 0};
+
+TEST_F(StartUpRun, PicturesShowTheScreenWhenTheirTickIsReachedOrAtTheEnd) {
+  PngSchedule schedule({{1000, in_dir("late.png")},
+                        {73, in_dir("last_grey.png")},
+                        {0, in_dir("first.png")},
+                        {40, in_dir("middle.png")}});
+  host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
+  run_start_up_and_end();
+  EXPECT_EQ(schedule.written(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(in_dir("late.png")));
+  schedule.finish(screen);
+  EXPECT_EQ(schedule.written(), 4u);
+  expect_uniform(in_dir("first.png"), kGrey);
+  expect_uniform(in_dir("middle.png"), kGrey);
+  expect_uniform(in_dir("last_grey.png"), kGrey);
+  expect_uniform(in_dir("late.png"), kBlack);  // cleared, shown through the ramp
+  PngImage image;
+  ASSERT_TRUE(read_png(in_dir("first.png"), image));
+  EXPECT_TRUE(image.has_phys) << "the 5:6 pixel shape is recorded";
+}
+
+TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnExportErrorAndLeavesNothing) {
+  std::filesystem::create_directories(in_dir("taken.png"));
+  PngSchedule schedule({{5, in_dir("taken.png")}});
+  host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
+  EXPECT_THROW(demo::start_up(d), ExportError);
+  EXPECT_EQ(host.tick_count(), 5u);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1u) << "only the directory in the way";
+}
+
+}  // namespace
+}  // namespace vortex::exporting
