@@ -98,6 +98,16 @@ inline bool play(const ScriptedRun& run, RunExport& out, std::string* error) {
   return out.finish(run.end_tick(), run.shown.back(), error);
 }
 
+// The names of the entries of a directory, sorted.
+inline std::vector<std::string> directory_entries(const fs::path& of) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(of)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A fresh empty directory for the test, removed afterwards.
 class ExportDirTest : public ::testing::Test {
  protected:
@@ -111,15 +121,7 @@ class ExportDirTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // The names of the entries of a directory, sorted.
-  static std::vector<std::string> entries(const fs::path& of) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(of)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  static std::vector<std::string> entries(const fs::path& of) { return directory_entries(of); }
 
   fs::path dir;
 };
