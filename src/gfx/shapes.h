@@ -12,9 +12,9 @@ namespace vortex::gfx {
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, int colour);
 
 struct EllipseOptions {
-  std::optional<float> start;   // radians; negative also draws a radius line
-  std::optional<float> end;
-  std::optional<float> aspect;  // vertical over horizontal radius
+  std::optional<float> start{};  // radians; negative also draws a radius line
+  std::optional<float> end{};
+  std::optional<float> aspect{};  // vertical over horizontal radius
 };
 
 // Midpoint-circle outline of radius r, one axis scaled by aspect_factor / 256, arcs chosen
