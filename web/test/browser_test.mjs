@@ -18,9 +18,10 @@ const nativeBinary = process.env.VORTEX_NATIVE || join(repo, 'build/vortex');
 const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const shotDir = join(repo, 'build-web');
 
-// One tick in the opening's grey hold, the spiral with its poem, the torus, the face and its
-// boxes, the sweeps, and one far past the end of the run (its last screen).
-const TICKS = [10, 150, 400, 515, 600, 640, 800, 990, 1030, 1000000];
+// Ticks in the opening's grey hold, the spiral with its poem, the torus near and far, the face
+// and its boxes, the sweeps, the bath, the particles falling and rising, the finale, and one
+// far past the end of the run (its last screen).
+const TICKS = [10, 150, 400, 515, 640, 800, 1030, 1150, 1400, 1700, 1800, 1000000];
 // The torus at its nearest and brightest.
 const TORUS_TICK = 515;
 // A hang guard for each page run, not a speed requirement.
