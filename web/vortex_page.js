@@ -10,6 +10,7 @@
   const message = document.getElementById('message');
   const again = document.getElementById('again');
   const wantsStop = new URLSearchParams(location.search).has('stop');
+  // The module of the run in progress, once its runtime is up and its functions can be called.
   let module = null;
 
   // Bits of the modifier mask the module expects: Shift, Ctrl, Alt, Scroll, Num, Caps Lock.
@@ -20,7 +21,7 @@
   }
 
   function sendKey(event, pressed) {
-    if (!module || window.vortexState !== 'running' || !module._vortex_key_event) return;
+    if (!module || window.vortexState !== 'running') return;
     const buffer = module._vortex_key_code_buffer();
     const size = module._vortex_key_code_size();
     const code = event.code || '';
@@ -70,17 +71,19 @@
     window.vortexStopped = false;
     document.title = 'vortex';
     clearCanvas();
-    module = {
+    module = null;
+    const starting = {
       canvas,
       arguments: [location.search],
+      onRuntimeInitialized: () => { module = starting; },
       onRunOver: runOver,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
     };
-    createVortex(module).catch((error) => runOver('failed', 0, 'vortex: ' + error));
+    createVortex(starting).catch((error) => runOver('failed', 0, 'vortex: ' + error));
   }
 
-  window.vortexTick = () => (module && module._vortex_tick ? module._vortex_tick() : 0);
+  window.vortexTick = () => (module ? module._vortex_tick() : 0);
   again.addEventListener('click', start);
   start();
 })();
