@@ -43,8 +43,7 @@ TEST(ManPage, ListsTheOptionsOfHelp) {
   const auto in_help = long_options(help_text(), std::regex(R"(\n\s+(?:-\w,)?--([a-z-]+))"));
   std::string section = options_section_of_man_page();
   section = std::regex_replace(section, std::regex(R"(\\-)"), "-");
-  const auto in_page =
-      long_options(section, std::regex(R"(\.TP\n\.BI? (?:-\w, )?--([a-z-]+))"));
+  const auto in_page = long_options(section, std::regex(R"(\.TP\n\.BI? (?:-\w, )?--([a-z-]+))"));
   EXPECT_GE(in_help.size(), 10u);
   EXPECT_EQ(in_help, in_page);
 }
