@@ -32,8 +32,10 @@ void SceneTiming::begin(int scene, std::uint64_t ticks, ClockReading at) {
   start_ = at;
 }
 
-void SceneTiming::drawing(std::int64_t ns) {
-  if (current_) current_->longest_drawing_ns = std::max(current_->longest_drawing_ns, ns);
+void SceneTiming::drawing(std::int64_t ns, std::int64_t cpu_ns) {
+  if (!current_ || ns <= current_->longest_drawing_ns) return;
+  current_->longest_drawing_ns = ns;
+  current_->longest_drawing_cpu_ns = cpu_ns;
 }
 
 void SceneTiming::end(std::uint64_t ticks, ClockReading at) {
@@ -61,7 +63,10 @@ SceneFigures whole_run(const std::vector<SceneFigures>& figures) {
     total.ticks += f.ticks;
     total.cpu_ns += f.cpu_ns;
     total.wall_ns += f.wall_ns;
-    total.longest_drawing_ns = std::max(total.longest_drawing_ns, f.longest_drawing_ns);
+    if (f.longest_drawing_ns > total.longest_drawing_ns) {
+      total.longest_drawing_ns = f.longest_drawing_ns;
+      total.longest_drawing_cpu_ns = f.longest_drawing_cpu_ns;
+    }
     if (f.headless_ticks) {
       headless += *f.headless_ticks;
     } else {
@@ -74,8 +79,9 @@ SceneFigures whole_run(const std::vector<SceneFigures>& figures) {
 
 std::string timing_header() {
   char text[128];
-  std::snprintf(text, sizeof text, "timing: %-9s  %6s  %8s  %15s  %10s  %11s  %8s", "scene",
-                "ticks", "headless", "longest drawing", "cpu time", "wall time", "cpu/wall");
+  std::snprintf(text, sizeof text, "timing: %-9s  %6s  %8s  %15s  %11s  %10s  %11s  %8s", "scene",
+                "ticks", "headless", "longest drawing", "(its cpu)", "cpu time", "wall time",
+                "cpu/wall");
   return text;
 }
 
@@ -86,9 +92,10 @@ std::string timing_row(const SceneFigures& f) {
       f.wall_ns > 0 ? 100.0 * static_cast<double>(f.cpu_ns) / static_cast<double>(f.wall_ns) : 0.0;
   char text[160];
   std::snprintf(text, sizeof text,
-                "timing: %-9s  %6llu  %8s  %12.3f ms  %8.3f s  %9.3f s  %6.2f %%",
+                "timing: %-9s  %6llu  %8s  %12.3f ms  (%6.3f ms)  %8.3f s  %9.3f s  %6.2f %%",
                 label(f.scene).c_str(), static_cast<unsigned long long>(f.ticks), headless.c_str(),
-                milliseconds(f.longest_drawing_ns), seconds(f.cpu_ns), seconds(f.wall_ns), share);
+                milliseconds(f.longest_drawing_ns), milliseconds(f.longest_drawing_cpu_ns),
+                seconds(f.cpu_ns), seconds(f.wall_ns), share);
   return text;
 }
 

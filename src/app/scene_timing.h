@@ -21,7 +21,8 @@ struct SceneFigures {
   int scene = 0;  // 1 to 8; 0 for the whole run
   std::uint64_t ticks = 0;
   std::optional<std::uint64_t> headless_ticks;
-  std::int64_t longest_drawing_ns = 0;  // from the return of a wait to the next call
+  std::int64_t longest_drawing_ns = 0;      // from the return of a wait to the next call
+  std::int64_t longest_drawing_cpu_ns = 0;  // the thread's CPU time in that stretch
   std::int64_t cpu_ns = 0;
   std::int64_t wall_ns = 0;
 };
@@ -30,8 +31,10 @@ class SceneTiming {
  public:
   // Closes the scene in progress, if any, and opens `scene` with the counter at `ticks`.
   void begin(int scene, std::uint64_t ticks, ClockReading at);
-  // A stretch of drawing of `ns` ended; it counts for the scene in progress.
-  void drawing(std::int64_t ns);
+  // A stretch of drawing of `ns` wall time and `cpu_ns` of the drawing thread's CPU time
+  // ended; it counts for the scene in progress. Less CPU than wall time means the thread was
+  // kept from running.
+  void drawing(std::int64_t ns, std::int64_t cpu_ns);
   // Closes the scene in progress; nothing happens when none is.
   void end(std::uint64_t ticks, ClockReading at);
 
@@ -49,8 +52,8 @@ class SceneTiming {
 void attach_headless_ticks(std::vector<SceneFigures>& figures,
                            const std::vector<std::uint64_t>& per_scene);
 
-// The whole run as scene 0: sums of ticks and times, the longest drawing of any scene; the
-// headless ticks only when every scene has them.
+// The whole run as scene 0: sums of ticks and times, the longest drawing of any scene with
+// its CPU time; the headless ticks only when every scene has them.
 SceneFigures whole_run(const std::vector<SceneFigures>& figures);
 
 // The column heads, then one row per scene or for the whole run, each starting "timing: ".

@@ -13,33 +13,43 @@ std::int64_t wall_now_ns() {
       .count();
 }
 
-std::int64_t cpu_now_ns() {
+std::int64_t cpu_clock_ns(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The drawing's own CPU time: the demo's thread only, not the window system's.
+std::int64_t thread_cpu_now_ns() {
+  return cpu_clock_ns(CLOCK_THREAD_CPUTIME_ID);
 }
 
 }  // namespace
 
 ClockReading read_clocks() {
-  return {wall_now_ns(), cpu_now_ns()};
+  return {wall_now_ns(), cpu_clock_ns(CLOCK_PROCESS_CPUTIME_ID)};
 }
 
 void TimingProbe::begin_scene(int scene, std::uint64_t ticks) {
   const ClockReading now = read_clocks();
   timing_.begin(scene, ticks, now);
-  if (!drawing_) {
-    drawing_ = true;
-    drawing_since_ns_ = now.wall_ns;
-  }
+  if (!drawing_) drawing_begins(now.wall_ns);
 }
 
 void TimingProbe::finish(std::uint64_t ticks) {
   timing_.end(ticks, read_clocks());
 }
 
+void TimingProbe::drawing_begins(std::int64_t now_ns) {
+  drawing_ = true;
+  drawing_since_ns_ = now_ns;
+  drawing_since_cpu_ns_ = thread_cpu_now_ns();
+}
+
 void TimingProbe::drawing_ends(std::int64_t now_ns) {
-  if (drawing_) timing_.drawing(now_ns - drawing_since_ns_);
+  if (drawing_) {
+    timing_.drawing(now_ns - drawing_since_ns_, thread_cpu_now_ns() - drawing_since_cpu_ns_);
+  }
   drawing_ = false;
 }
 
@@ -52,8 +62,7 @@ void TimingProbe::on_wait(services::WaitKind kind, std::uint64_t ticks, const gf
 
 void TimingProbe::on_wait_return(std::uint64_t ticks) {
   if (next_ != nullptr) next_->on_wait_return(ticks);
-  drawing_ = true;
-  drawing_since_ns_ = wall_now_ns();
+  drawing_begins(wall_now_ns());
 }
 
 void TimingProbe::on_end(std::uint64_t ticks, const gfx::Screen& screen) {

@@ -30,11 +30,13 @@ class TimingProbe final : public services::WaitObserver {
   void on_end(std::uint64_t ticks, const gfx::Screen& screen) override;
 
  private:
+  void drawing_begins(std::int64_t now_ns);
   void drawing_ends(std::int64_t now_ns);
 
   SceneTiming timing_;
   services::WaitObserver* next_;
   std::int64_t drawing_since_ns_ = 0;
+  std::int64_t drawing_since_cpu_ns_ = 0;
   bool drawing_ = false;  // between a wait's return (or the first scene) and the next call
 };
 

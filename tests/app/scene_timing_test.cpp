@@ -13,13 +13,14 @@ constexpr std::int64_t kMs = 1000000;
 constexpr std::int64_t kS = 1000 * kMs;
 
 SceneFigures figures(int scene, std::uint64_t ticks, std::optional<std::uint64_t> headless,
-                     std::int64_t drawing_ns = 0, std::int64_t cpu_ns = 0,
-                     std::int64_t wall_ns = 0) {
+                     std::int64_t drawing_ns = 0, std::int64_t cpu_ns = 0, std::int64_t wall_ns = 0,
+                     std::int64_t drawing_cpu_ns = 0) {
   SceneFigures f;
   f.scene = scene;
   f.ticks = ticks;
   f.headless_ticks = headless;
   f.longest_drawing_ns = drawing_ns;
+  f.longest_drawing_cpu_ns = drawing_cpu_ns;
   f.cpu_ns = cpu_ns;
   f.wall_ns = wall_ns;
   return f;
@@ -27,27 +28,29 @@ SceneFigures figures(int scene, std::uint64_t ticks, std::optional<std::uint64_t
 
 TEST(SceneTiming, EachSceneRunsFromItsStartToTheNextAndKeepsItsLongestDrawing) {
   SceneTiming timing;
-  timing.drawing(50 * kMs);  // before any scene: counts for none
+  timing.drawing(50 * kMs, 50 * kMs);  // before any scene: counts for none
   timing.begin(1, 0, {10 * kS, 2 * kS});
-  timing.drawing(3 * kMs);
-  timing.drawing(5 * kMs);
-  timing.drawing(1 * kMs);
+  timing.drawing(3 * kMs, 3 * kMs);
+  timing.drawing(5 * kMs, 2 * kMs);  // the longest, though not the most CPU
+  timing.drawing(4 * kMs, 4 * kMs);
   timing.begin(2, 73, {14 * kS, 2 * kS + 40 * kMs});
-  timing.drawing(7 * kMs);
+  timing.drawing(7 * kMs, 6 * kMs);
   timing.end(486, {37 * kS, 2 * kS + 500 * kMs});
   timing.end(999, {99 * kS, 9 * kS});  // nothing in progress: no effect
-  timing.drawing(60 * kMs);
+  timing.drawing(60 * kMs, 60 * kMs);
 
   const std::vector<SceneFigures>& scenes = timing.scenes();
   ASSERT_EQ(scenes.size(), 2u);
   EXPECT_EQ(scenes[0].scene, 1);
   EXPECT_EQ(scenes[0].ticks, 73u);
   EXPECT_EQ(scenes[0].longest_drawing_ns, 5 * kMs);
+  EXPECT_EQ(scenes[0].longest_drawing_cpu_ns, 2 * kMs);  // of that same stretch
   EXPECT_EQ(scenes[0].wall_ns, 4 * kS);
   EXPECT_EQ(scenes[0].cpu_ns, 40 * kMs);
   EXPECT_EQ(scenes[1].scene, 2);
   EXPECT_EQ(scenes[1].ticks, 413u);
   EXPECT_EQ(scenes[1].longest_drawing_ns, 7 * kMs);
+  EXPECT_EQ(scenes[1].longest_drawing_cpu_ns, 6 * kMs);
   EXPECT_EQ(scenes[1].wall_ns, 23 * kS);
   EXPECT_EQ(scenes[1].cpu_ns, 460 * kMs);
   EXPECT_FALSE(scenes[0].headless_ticks);
@@ -67,14 +70,15 @@ TEST(SceneTiming, AttachesTheHeadlessTicksByScene) {
 }
 
 TEST(SceneTiming, TheWholeRunSumsTheScenesAndKeepsTheLongestDrawingOfAny) {
-  const std::vector<SceneFigures> run = {figures(1, 73, 73, 2 * kMs, 10 * kMs, 4 * kS),
-                                         figures(2, 414, 413, 9 * kMs, 300 * kMs, 23 * kS),
-                                         figures(3, 170, 170, 4 * kMs, 90 * kMs, 9 * kS)};
+  const std::vector<SceneFigures> run = {figures(1, 73, 73, 2 * kMs, 10 * kMs, 4 * kS, 2 * kMs),
+                                         figures(2, 414, 413, 9 * kMs, 300 * kMs, 23 * kS, 8 * kMs),
+                                         figures(3, 170, 170, 4 * kMs, 90 * kMs, 9 * kS, 4 * kMs)};
   const SceneFigures total = whole_run(run);
   EXPECT_EQ(total.scene, 0);
   EXPECT_EQ(total.ticks, 657u);
   EXPECT_EQ(total.headless_ticks, 656u);
   EXPECT_EQ(total.longest_drawing_ns, 9 * kMs);
+  EXPECT_EQ(total.longest_drawing_cpu_ns, 8 * kMs);
   EXPECT_EQ(total.cpu_ns, 400 * kMs);
   EXPECT_EQ(total.wall_ns, 36 * kS);
 
@@ -83,19 +87,20 @@ TEST(SceneTiming, TheWholeRunSumsTheScenesAndKeepsTheLongestDrawingOfAny) {
 }
 
 TEST(SceneTiming, ARowGivesTicksMillisecondsSecondsAndTheCpuShare) {
-  EXPECT_EQ(timing_row(figures(2, 413, 413, 812345, 345 * kMs, 22684 * kMs)),
-            "timing: spiral        413       413         0.812 ms     0.345 s     22.684 s    "
-            "1.52 %");
+  EXPECT_EQ(timing_row(figures(2, 413, 413, 812345, 345 * kMs, 22684 * kMs, 790123)),
+            "timing: spiral        413       413         0.812 ms  ( 0.790 ms)     0.345 s     "
+            "22.684 s    1.52 %");
   EXPECT_EQ(timing_row(figures(0, 1887, {}, 0, 0, 0)),
-            "timing: whole run    1887         -         0.000 ms     0.000 s      0.000 s    "
-            "0.00 %");
+            "timing: whole run    1887         -         0.000 ms  ( 0.000 ms)     0.000 s      "
+            "0.000 s    0.00 %");
 }
 
 TEST(SceneTiming, TheColumnHeadsLineUpWithTheRows) {
   const std::string header = timing_header();
-  const std::string row = timing_row(figures(7, 510, 510, 999 * kMs, 9 * kS, 99 * kS));
+  const std::string row = timing_row(figures(7, 510, 510, 999 * kMs, 9 * kS, 99 * kS, 99 * kMs));
   EXPECT_EQ(header.size(), row.size()) << header << '\n' << row;
-  for (const char* head : {"scene", "ticks", "headless", "longest drawing", "cpu/wall"}) {
+  for (const char* head :
+       {"scene", "ticks", "headless", "longest drawing", "(its cpu)", "cpu/wall"}) {
     EXPECT_NE(header.find(head), std::string::npos) << head;
   }
 }
