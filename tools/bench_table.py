@@ -3,12 +3,16 @@
 
 Reads the JSON that `vortex_bench --benchmark_format=json` writes (from the file named on the
 command line, or stdin). A benchmark named `reference/NAME` is the reference of `NAME`. With
-repetitions the median is used, else the single run. Times are CPU times per iteration.
+repetitions the fastest one is used. Times are CPU times per iteration.
 """
 import json
 import sys
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+# The table's order; other benchmarks follow in the order of the report.
+ORDER = ["clear_screen", "fill_box", "set_pixel", "draw_line", "draw_ellipse", "flood_fill",
+         "print_text", "picture_scaler", "run_demo/headless"]
 
 
 def nanoseconds(run):
@@ -23,18 +27,21 @@ def readable(ns):
 
 
 def representative_runs(benchmarks):
-    """One run per name: the median aggregate when there is one, else the first plain run."""
+    """One run per name, in the order of the report: the fastest repetition, since noise on a
+    shared machine only ever adds time; the median aggregate when only aggregates were kept."""
     chosen = {}
     order = []
     for run in benchmarks:
         name = run.get("run_name", run["name"])
-        if run.get("run_type") == "aggregate":
-            if run.get("aggregate_name") == "median":
-                chosen[name] = run
-        elif name not in chosen:
-            chosen[name] = run
         if name not in order:
             order.append(name)
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median" and name not in chosen:
+                chosen[name] = run
+            continue
+        best = chosen.get(name)
+        if best is None or best.get("run_type") == "aggregate" or nanoseconds(run) < nanoseconds(best):
+            chosen[name] = run
     return [(name, chosen[name]) for name in order if name in chosen]
 
 
@@ -45,14 +52,15 @@ def table(report):
         "| Operation | Time | Reference | Reference time | Ratio |",
         "|---|---:|---|---:|---:|",
     ]
+    runs.sort(key=lambda named: ORDER.index(named[0]) if named[0] in ORDER else len(ORDER))
     for name, run in runs:
         if name.startswith("reference/"):
             continue
         reference = by_name.get("reference/" + name)
         time = nanoseconds(run)
         if reference is None:
-            extra = ", ".join(f"{key} {int(run[key])}" for key in ("ticks",) if key in run)
-            lines.append(f"| `{name}` | {readable(time)} | {extra or '—'} | — | — |")
+            extra = f"(no reference; {int(run['ticks'])} ticks)" if "ticks" in run else "—"
+            lines.append(f"| `{name}` | {readable(time)} | {extra} | — | — |")
             continue
         reference_time = nanoseconds(reference)
         lines.append(
