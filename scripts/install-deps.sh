@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages vortex needs to build, test and export, if any are missing.
+# Installs the Debian packages vortex needs, if any are missing.
+#   scripts/install-deps.sh        what building and playing needs
+#   scripts/install-deps.sh test   also what the whole test suite needs (browser build,
+#                                  headless Chromium, sanitizers, fuzzers, valgrind)
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libgif-dev zlib1g-dev libcli11-dev
-  libgtest-dev libbenchmark-dev
-  xvfb xauth
 )
+if [[ "${1:-}" == "test" ]]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+    clang-14 libclang-rt-14-dev valgrind
+    emscripten node-acorn nodejs chromium
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+[[ "$(id -u)" -eq 0 ]] || sudo_cmd=(sudo)
 "${sudo_cmd[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"

@@ -73,7 +73,9 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "Play from scene 1-8 or opening, spiral, torus, face, sweeps, bath, particles, "
                  "finale (the scenes before are run unseen)")
       ->type_name("SCENE");
-  cli.add_flag("--timing", o.timing, "Report the ticks and time each scene took, on stderr");
+  cli.add_flag("--timing", o.timing,
+               "Report per scene its ticks against a headless run's, the longest drawing stretch "
+               "and the CPU time, on stderr");
   // A later value of a single-valued option replaces an earlier one.
   for (CLI::Option* option : cli.get_options()) {
     if (option->get_type_size() == 1 && option->get_expected_max() == 1) option->take_last();

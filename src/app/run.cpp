@@ -4,12 +4,16 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/fast_forward_host.h"
+#include "app/headless_ticks.h"
 #include "app/scene_timing.h"
+#include "app/timing_probe.h"
 #include "export/export_error.h"
-#include "export/frame_dump.h"
-#include "export/gif_recorder.h"
+#include "export/frames_exporter.h"
+#include "export/gif_exporter.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
 
@@ -17,21 +21,27 @@ namespace vortex::app {
 
 namespace {
 
-// Plays the session, timing each scene when asked; `on_scene` runs first at each scene.
+// Plays the session, timing each scene when asked; `on_scene` runs first at each scene. The
+// ticks a headless run gives each scene are found afterwards, so that the work neither
+// delays nor disturbs the run that is timed.
 int play_timed(const Options& options, Session& session, const demo::SceneHook& on_scene,
                std::ostream& err) {
-  SceneTiming timing;
+  if (!options.timing) return session.play(on_scene, err);
   services::Host& host = session.runtime.host;
+  services::Pacing& pacing = session.runtime.pacing;
+  TimingProbe probe(pacing.observer());
+  pacing.set_observer(&probe);
   const int status = session.play(
       [&](int scene) {
         if (on_scene) on_scene(scene);
-        if (options.timing) timing.begin(scene, host.tick_count());
+        probe.begin_scene(scene, host.tick_count());
       },
       err);
-  if (options.timing) {
-    timing.end(host.tick_count());
-    timing.report(err);
-  }
+  probe.finish(host.tick_count());
+  pacing.set_observer(probe.next());
+  std::vector<SceneFigures> figures = probe.timing().scenes();
+  attach_headless_ticks(figures, headless_scene_ticks());
+  write_timing_report(err, figures);
   return status;
 }
 
@@ -82,22 +92,35 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
     session.runtime.pacing.set_observer(&*trace);
   }
   exporting::PngSchedule pngs(scheduled_pngs(options));
-  std::optional<exporting::FrameDump> frames;
-  std::optional<exporting::GifRecorder> gif;
+  struct PathExport {
+    std::string path;
+    std::unique_ptr<exporting::RunExport> run_export;
+  };
+  std::vector<PathExport> exports;
+  if (!options.gif.empty()) {
+    exports.push_back({options.gif, std::make_unique<exporting::GifExporter>()});
+  }
+  if (!options.frames.empty()) {
+    exports.push_back({options.frames, std::make_unique<exporting::FramesExporter>()});
+  }
   int status = 1;
   try {
-    if (!options.frames.empty()) frames.emplace(options.frames);
-    if (!options.gif.empty()) gif.emplace(options.gif);
+    std::string error;
+    for (PathExport& e : exports) {
+      if (!e.run_export->open(e.path, &error)) throw exporting::ExportError(error);
+    }
     host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& screen) {
       pngs.on_tick(t, screen);
-      if (frames) frames->on_tick(t, screen);
-      if (gif) gif->on_tick(t, screen);
+      for (PathExport& e : exports) e.run_export->on_tick(t, screen);
     });
     status = play_timed(options, session, nullptr, err);
     if (status == 0) {
       pngs.finish(session.screen);
-      if (frames) frames->finish(session.screen);
-      if (gif) gif->finish(host.tick_count(), session.screen);
+      for (PathExport& e : exports) {
+        if (!e.run_export->finish(host.tick_count(), session.screen, &error)) {
+          throw exporting::ExportError(error);
+        }
+      }
     }
   } catch (const exporting::ExportError& e) {
     err << "vortex: " << e.what() << '\n';

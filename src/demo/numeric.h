@@ -9,12 +9,18 @@ namespace vortex::demo {
 using Extended = long double;
 
 // A single widened for an expression evaluated in extended precision.
-inline Extended ext(float v) { return static_cast<Extended>(v); }
+inline Extended ext(float v) {
+  return static_cast<Extended>(v);
+}
 
 // An integer argument (colour, row, column, index): nearest, ties to even.
-inline int to_int(Extended v) { return static_cast<int>(std::nearbyint(v)); }
+inline int to_int(Extended v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 
 // The largest integer not above v, as an extended value.
-inline Extended floor_ext(Extended v) { return std::floor(v); }
+inline Extended floor_ext(Extended v) {
+  return std::floor(v);
+}
 
 }  // namespace vortex::demo

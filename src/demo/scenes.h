@@ -11,12 +11,12 @@ namespace vortex::demo {
 // Start-up and opening: seed, graphics mode, pi, trap armed, grey hold, palette ramp, clear.
 void start_up(Demo& d);
 
-void scene_spiral(Demo& d);     // spiral vortex and poem
-void scene_torus(Demo& d);      // rotating point torus
-void scene_face(Demo& d);       // face, corner boxes, blinking eyes
-void scene_sweeps(Demo& d);     // ellipse sweeps and random lines
-void scene_bath(Demo& d);       // bath scene and credits
-void scene_particles(Demo& d);  // falling and rising particles
+void scene_spiral(Demo& d);               // spiral vortex and poem
+void scene_torus(Demo& d);                // rotating point torus
+void scene_face(Demo& d);                 // face, corner boxes, blinking eyes
+void scene_sweeps(Demo& d);               // ellipse sweeps and random lines
+void scene_bath(Demo& d);                 // bath scene and credits
+void scene_particles(Demo& d);            // falling and rising particles
 [[noreturn]] void scene_finale(Demo& d);  // magnified letters; ends the program
 
 // Paints the screen black and draws the face; reads pi.

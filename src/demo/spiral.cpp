@@ -2,6 +2,7 @@
 // horizontal line into an oval while a two-stanza poem fades in and out word by word.
 #include "demo/spiral.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
@@ -36,6 +37,8 @@ bool counter_resets(float pi, float angle) {
 }  // namespace spiral
 
 namespace {
+
+constexpr int kPointCount = 500;
 
 struct PoemWord {
   int row;
@@ -85,21 +88,31 @@ void scene_spiral(Demo& d) {
   const float limit = spiral::turn_limit(s.pi);
   const float step = spiral::turn_step(s.pi);
 
+  // Where each point stands at the previous angle. Radius and start angle stay as they are,
+  // so that position is the one worked out for the point a pass earlier, to the bit: it is
+  // kept rather than worked out again, which halves the sines and cosines of a pass. The
+  // previous angle of the first pass is 0, its own angle: there the two positions are one.
+  std::array<float, kPointCount + 1> previous_x{};
+  std::array<float, kPointCount + 1> previous_y{};
+  bool first_pass = true;
+
   // In single arithmetic the angle after pass 600 already exceeds the limit: 600 passes.
-  float previous_angle = 0.0f;
   for (float angle = 0.0f; !(ext(angle) > ext(limit));
        angle = static_cast<float>(ext(angle) + ext(step))) {
     for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
-      const float radius = s.point_y[to_int(ext(i))];
-      const float start_angle = s.point_x[to_int(ext(i))];
-      const float old_x = spiral::point_screen_x(radius, start_angle, previous_angle);
-      const float old_y = spiral::point_screen_y(radius, start_angle, previous_angle);
+      const int point = to_int(ext(i));
+      const float radius = s.point_y[point];
+      const float start_angle = s.point_x[point];
       const float new_x = spiral::point_screen_x(radius, start_angle, angle);
       const float new_y = spiral::point_screen_y(radius, start_angle, angle);
+      const float old_x = first_pass ? new_x : previous_x[point];
+      const float old_y = first_pass ? new_y : previous_y[point];
       d.set_pixel(old_x, old_y, 0);
       d.set_pixel(new_x, new_y, 255);
+      previous_x[point] = new_x;
+      previous_y[point] = new_y;
     }
-    previous_angle = angle;
+    first_pass = false;
     s.frame_counter = static_cast<float>(ext(s.frame_counter) + 1.0L);
     if (spiral::counter_resets(s.pi, angle)) s.frame_counter = 1.0f;
     d.wait_next_tick_if(services::TickCondition::modulus_3);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "gfx/coordinates.h"
 #include "gfx/plot.h"
@@ -43,18 +45,31 @@ class Fill {
 
   // Paints the whole run of row y holding column x (not a border pixel).
   PaintedRun paint_run(int y, int x, int parent_left) {
-    PaintedRun run{x, x, false, false};
-    while (run.left > 0 && !is_border(run.left - 1, y)) --run.left;
-    while (run.right < kScreenWidth - 1 && !is_border(run.right + 1, y)) ++run.right;
-    for (int i = run.left; i <= run.right; ++i) {
-      std::uint8_t& pixel = pixel_at(screen_, i, y);
-      if (pixel != paint_) {
-        run.changed = true;
-        if (i < parent_left) run.left_part_changed = true;
-        pixel = paint_;
-      }
+    std::uint8_t* const row = &pixel_at(screen_, 0, y);
+    PaintedRun run{x, kScreenWidth - 1, false, false};
+    while (run.left > 0 && row[run.left - 1] != border_) --run.left;
+    const int rest = kScreenWidth - 1 - x;
+    if (const void* stop = std::memchr(row + x + 1, border_, static_cast<std::size_t>(rest))) {
+      run.right = static_cast<int>(static_cast<const std::uint8_t*>(stop) - row) - 1;
     }
+    const int split = std::clamp(parent_left, run.left, run.right + 1);
+    run.left_part_changed = differs(row + run.left, row + split, paint_);
+    run.changed = run.left_part_changed || differs(row + split, row + run.right + 1, paint_);
+    std::memset(row + run.left, paint_, static_cast<std::size_t>(run.right - run.left + 1));
     return run;
+  }
+
+  // Whether some pixel from `from` up to `to` is not of the colour, eight at a time.
+  static bool differs(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t colour) {
+    const std::uint64_t pattern = colour * 0x0101010101010101ull;
+    std::uint64_t difference = 0;
+    for (; to - from >= 8; from += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, from, sizeof eight);
+      difference |= eight ^ pattern;
+    }
+    for (; from < to; ++from) difference |= *from ^ colour;
+    return difference != 0;
   }
 
   // The first column from x to last whose pixel in row y is not a border, or last + 1.

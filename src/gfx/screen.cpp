@@ -131,9 +131,14 @@ void fill_box(Screen& screen, float x1, float y1, float x2, float y2, int colour
   const std::optional<Span> rows = clip_span(box->y1, box->y2, kScreenHeight);
   if (!columns || !rows) return;
   const int width = columns->last - columns->first + 1;
-  for (int y = rows->first; y <= rows->last; ++y) {
-    std::memset(&screen.pixels[y * kScreenWidth + columns->first], value, width);
+  std::uint8_t* const top_left = &screen.pixels[rows->first * kScreenWidth + columns->first];
+  const int row_count = rows->last - rows->first + 1;
+  if (width == kScreenWidth) {  // the rows are one stretch of memory
+    std::memset(top_left, value, static_cast<std::size_t>(row_count) * kScreenWidth);
+    return;
   }
+  for (int row = 0; row < row_count; ++row)
+    std::memset(top_left + row * kScreenWidth, value, width);
 }
 
 }  // namespace vortex::gfx

@@ -15,8 +15,8 @@ inline constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 struct Palette {
   std::array<std::array<std::uint8_t, 3>, 256> entries{};
   std::uint8_t write_index = 0;
-  int component_step = 0;                // 0 red, 1 green, 2 blue: the next component written
-  std::array<std::uint8_t, 3> held{};    // components written but not yet taken by the entry
+  int component_step = 0;              // 0 red, 1 green, 2 blue: the next component written
+  std::array<std::uint8_t, 3> held{};  // components written but not yet taken by the entry
 };
 
 static_assert(sizeof(Palette::entries) == 768, "palette entries are 768 contiguous bytes");
@@ -26,8 +26,8 @@ struct Screen {
   Palette palette;
   std::uint8_t text_colour = 15;
   std::uint8_t background_colour = 0;
-  int cursor_row = 1;     // 1 to 25
-  int cursor_column = 1;  // 1 to 41
+  int cursor_row = 1;          // 1 to 25
+  int cursor_column = 1;       // 1 to 41
   bool graphics_mode = false;  // drawing before enter_graphics_mode is run-time error 5
 };
 

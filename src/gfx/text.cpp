@@ -1,5 +1,7 @@
 #include "gfx/text.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/font8x8.h"
@@ -14,16 +16,35 @@ constexpr int kTextColumns = 40;
 constexpr int kLastScrolledRow = 24;
 constexpr int kRowBytes = kCellSize * kScreenWidth;  // one text row of pixels
 
+// For each byte of glyph bits, eight bytes that are 0xFF where the bit is set, leftmost bit
+// first: one row of a cell is then chosen between two colours eight pixels at a time.
+constexpr std::array<std::array<std::uint8_t, kCellSize>, 256> kBitMasks = [] {
+  std::array<std::array<std::uint8_t, kCellSize>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < kCellSize; ++x) {
+      masks[bits][x] = (bits & (0x80 >> x)) ? 0xFF : 0x00;
+    }
+  }
+  return masks;
+}();
+
+// The colour in each of the eight bytes of a word.
+std::uint64_t repeated(std::uint8_t colour) {
+  return colour * 0x0101010101010101ull;
+}
+
 // Pixel rule: all 64 pixels of the cell take text_colour where the glyph bit is set and
 // background_colour elsewhere.
 void draw_cell(Screen& screen, int row, int column, unsigned char code) {
   const auto& glyph = kFont8x8[code];
   std::uint8_t* origin = &screen.pixels[(row - 1) * kRowBytes + (column - 1) * kCellSize];
+  const std::uint64_t ink = repeated(screen.text_colour);
+  const std::uint64_t paper = repeated(screen.background_colour);
   for (int y = 0; y < kCellSize; ++y) {
-    std::uint8_t* line = origin + y * kScreenWidth;
-    for (int x = 0; x < kCellSize; ++x) {
-      line[x] = (glyph[y] & (0x80 >> x)) ? screen.text_colour : screen.background_colour;
-    }
+    std::uint64_t mask;  // byte for byte, so the same in either byte order
+    std::memcpy(&mask, kBitMasks[glyph[y]].data(), sizeof mask);
+    const std::uint64_t line = (ink & mask) | (paper & ~mask);
+    std::memcpy(origin + y * kScreenWidth, &line, sizeof line);
   }
 }
 

@@ -47,6 +47,10 @@ void Pacing::begin_wait(WaitKind kind) {
   if (observer_ != nullptr) observer_->on_wait(kind, host_.tick_count(), screen_);
 }
 
+void Pacing::end_wait() {
+  if (observer_ != nullptr) observer_->on_wait_return(host_.tick_count());
+}
+
 void Pacing::pass() {
   host_.idle(screen_);
 }
@@ -56,7 +60,7 @@ void Pacing::wait_next_tick() {
   const float mark = clock_seconds();
   for (;;) {
     escape_check(host_, trap_);
-    if (clock_seconds() != mark) return;
+    if (clock_seconds() != mark) return end_wait();
     pass();
   }
 }
@@ -69,7 +73,7 @@ void Pacing::hold_seconds(int n) {
   const double end = static_cast<double>(mark) + n;
   for (;;) {
     escape_check(host_, trap_);
-    if (!(static_cast<double>(clock_seconds()) < end)) return;
+    if (!(static_cast<double>(clock_seconds()) < end)) return end_wait();
     pass();
   }
 }
@@ -80,7 +84,7 @@ void Pacing::wait_next_tick_if(TickCondition condition, float frame_counter) {
   for (;;) {
     escape_check(host_, trap_);
     const bool waits = tick_condition_holds(condition, frame_counter);
-    if (!(clock_seconds() == mark && waits)) return;
+    if (!(clock_seconds() == mark && waits)) return end_wait();
     pass();
   }
 }

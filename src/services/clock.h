@@ -27,6 +27,9 @@ class WaitObserver {
   virtual ~WaitObserver() = default;
   virtual void on_wait(WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) = 0;
   virtual void on_end(std::uint64_t ticks, const gfx::Screen& screen) = 0;
+  // The wait called last returns, with the counter at ticks (not after an Escape, which ends
+  // the program from inside the wait).
+  virtual void on_wait_return(std::uint64_t /*ticks*/) {}
 };
 
 class Pacing {
@@ -48,6 +51,7 @@ class Pacing {
 
  private:
   void begin_wait(WaitKind kind);
+  void end_wait();
   // One pass of a wait loop whose end condition did not hold.
   void pass();
 

@@ -1,6 +1,6 @@
 #include "services/random.h"
 
-#include <bit>
+#include <cstring>
 
 namespace vortex::services {
 
@@ -19,7 +19,9 @@ float Random::random_unit() {
 }
 
 void Random::seed_random(double seed) {
-  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  // The bits of the double (a copy rather than std::bit_cast, which not every library has).
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &seed, sizeof bits);
   const auto w3 = static_cast<std::uint32_t>(bits >> 48);
   const auto w2 = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
   // Only the double's two high words count; the low byte of the state carries over.

@@ -204,22 +204,35 @@ TEST_F(SessionTest, WhenTracingTheSummaryGoesToStderr) {
   EXPECT_EQ(err.str().rfind("headless run: ", 0), 0u) << err.str();
 }
 
-TEST_F(SessionTest, TimingReportsEachSceneOnStderr) {
+TEST_F(SessionTest, TimingReportsEachSceneBesideItsHeadlessTicksOnStderr) {
   Options options;
   options.timing = true;
   EXPECT_EQ(run_headless(options, host, *session, out, err), 0);
   const std::vector<std::string> lines = lines_of(err.str());
-  ASSERT_EQ(lines.size(), 8u) << err.str();
-  EXPECT_EQ(lines[0].rfind("timing: opening 73 ticks (4.01 s demo time), ", 0), 0u) << lines[0];
+  ASSERT_EQ(lines.size(), 11u) << err.str();  // heads, 8 scenes, whole run, verdict
+  EXPECT_EQ(lines[0], timing_header());
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex("^timing: opening +73 +73 "))) << lines[1];
   for (int scene = 1; scene <= 8; ++scene) {
     const std::string prefix = "timing: " + std::string(demo::scene_name(scene)) + " ";
-    EXPECT_EQ(lines[static_cast<std::size_t>(scene - 1)].rfind(prefix, 0), 0u) << prefix;
+    EXPECT_EQ(lines[static_cast<std::size_t>(scene)].rfind(prefix, 0), 0u) << prefix;
   }
+  EXPECT_EQ(lines[9].rfind("timing: whole run ", 0), 0u) << lines[9];
+  EXPECT_EQ(lines[10], "timing: every scene took its headless ticks");
 }
 
-TEST(TimingLine, NamesTheSceneItsTicksAndBothTimes) {
-  EXPECT_EQ(timing_line(2, 413, 0.0421),
-            "timing: spiral 413 ticks (22.68 s demo time), 0.042 s wall");
+// The timing watches the waits beside the trace, which still sees every one of them.
+TEST(Timing, LeavesTheTraceAsItIs) {
+  std::string traces[2];
+  for (const bool timing : {false, true}) {
+    Options options;
+    options.trace = true;
+    options.timing = timing;
+    platform::HeadlessHost host;
+    std::ostringstream out, err;
+    ASSERT_EQ(run_headless(options, host, out, err), 0) << err.str();
+    traces[timing] = out.str();
+  }
+  EXPECT_EQ(traces[0], traces[1]);
 }
 
 // --start-at: the scenes before run unseen on a virtual clock, the rest on the real host.
@@ -245,8 +258,9 @@ TEST(StartAt, EscapeStillEndsTheRunWhileFastForwarding) {
   from_finale.timing = true;
   ASSERT_EQ(run(from_finale, real, out, err), 0);
   const std::vector<std::string> lines = lines_of(err.str());
-  ASSERT_EQ(lines.size(), 1u) << err.str();
-  EXPECT_EQ(lines[0].rfind("timing: opening 0 ticks", 0), 0u) << lines[0];
+  ASSERT_EQ(lines.size(), 4u) << err.str();  // heads, the opening, whole run, verdict
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex("^timing: opening +0 +73 "))) << lines[1];
+  EXPECT_EQ(lines[3], "timing: off the headless ticks: opening -73");
 }
 
 }  // namespace

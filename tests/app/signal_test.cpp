@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM sent to the running program: it ends in order with status 128 + the
-// signal, one line on stderr, and no export file, finished or temporary, left behind.
+// signal, one line on stderr, and no file of an unfinished export left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "child_process.h"
 #include "scratch_directory.h"
@@ -68,35 +69,43 @@ TEST(StopSignal, EndsARealTimeRunWith128PlusTheSignal) {
   }
 }
 
-// The headless export runs in well under a second, so the test holds the program with SIGSTOP
-// while its temporary GIF exists, sends the signal, and lets it go on. Should the run have
-// reached its end before the hold (a slow start of the poll), it tries again.
-TEST(StopSignal, StopsAHeadlessExportAndRemovesItsTemporaryFile) {
+// The headless exports run in well under a second, so the test holds the program with SIGSTOP
+// once the first frame picture exists (the frame list and the GIF appear only at the end),
+// sends the signal, and lets it go on. Should the run have reached its end before the hold,
+// it tries again.
+TEST(StopSignal, StopsAHeadlessExportAndLeavesNoFileOfIt) {
   for (const SignalCase& c : kCases) {
     bool stopped_mid_run = false;
     for (int attempt = 0; attempt < 5 && !stopped_mid_run; ++attempt) {
       ScratchDirectory dir("vortex_signal");
       const fs::path exports = dir.path() / "exports";
       fs::create_directory(exports);
-      const std::string gif = (exports / "run.gif").string();
+      const fs::path gif = exports / "run.gif", frames = exports / "frames";
       ChildSetup setup;
-      setup.args = {"--gif", gif};
+      setup.args = {"--gif", gif.string(), "--frames", frames.string()};
       setup.out = dir.file("out");
       setup.err = dir.file("err");
       const pid_t pid = spawn(setup);
-      eventually([&] { return fs::exists(gif + ".tmp"); }, 10s);
+      const bool started = eventually(
+          [&] {
+            std::error_code missing;
+            return !fs::is_empty(frames, missing) && !missing;
+          },
+          10s);
       ::kill(pid, SIGSTOP);
       eventually([&] { return is_stopped(pid); }, 10s);
-      stopped_mid_run = is_stopped(pid) && fs::exists(gif + ".tmp") && !fs::exists(gif);
+      stopped_mid_run =
+          started && is_stopped(pid) && !fs::exists(gif) && !fs::exists(frames / "frames.txt");
       ::kill(pid, c.signal);
       ::kill(pid, SIGCONT);
       const int status = exit_status(pid);
+      if (!started) break;
       if (!stopped_mid_run) continue;
       EXPECT_EQ(status, c.status) << c.line;
       EXPECT_EQ(slurp(dir.file("err")), c.line);
-      EXPECT_TRUE(fs::is_empty(exports)) << c.line << ": neither the GIF nor its temporary file";
+      EXPECT_TRUE(fs::is_empty(exports)) << c.line << ": neither the GIF nor any frame";
     }
-    EXPECT_TRUE(stopped_mid_run) << c.line << ": the run always ended before it was held";
+    EXPECT_TRUE(stopped_mid_run) << c.line << ": the run was never held mid-way";
   }
 }
 

@@ -153,6 +153,59 @@ TEST_F(BathTest, SecondCreditCoversTheFirstAndLeavesColourThreeAndCursorOnRow22)
   EXPECT_EQ(screen.cursor_column, 1);
 }
 
+// "*dzz*" as pass k left it: printed first, then crossed by the zigzag drawn after it, whose
+// start point (42, 47) is its only pixel inside the text's cells (a blank bit of the "z").
+::testing::AssertionResult shows_dzz(Pixels s, int text_colour, int zigzag_colour) {
+  if (pixel_of(s, 42, 47) != zigzag_colour) {
+    return ::testing::AssertionFailure() << "zigzag start (42, 47) is " << pixel_of(s, 42, 47);
+  }
+  s[47 * 320 + 42] = 0;
+  return shows_text(s, 6, 3, "*dzz*", text_colour);
+}
+
+struct Print {
+  int row, column;
+  const char* text;
+  int colour;
+};
+
+// The prints of every pass as they stand when the pass waits, where no later print of the same
+// pass covers them; in loop 2 only the zigzag over "*dzz*" changes.
+TEST_F(BathTest, EveryPassShowsItsPrintsAtTheirRowsColumnsAndColours) {
+  ASSERT_EQ(at_wait.size(), kWaits);
+  ASSERT_EQ(gfx::kFont8x8['z'][7] & 0x20, 0);
+  for (int k = 0; k < 22; ++k) {
+    const int fade = 255 - 12 * k, incoming = 12 * k;
+    const Pixels& loop1 = at_wait[kLoop1 + k];
+    EXPECT_TRUE(shows_dzz(loop1, fade, fade)) << "loop 1, k = " << k;
+    EXPECT_TRUE(shows_dzz(at_wait[kLoop2 + k], 3, fade)) << "loop 2, k = " << k;
+    std::vector<Print> prints;
+    if (k != 19) prints.push_back({2 + k, 30, "CODE", incoming});  // row 21: under the name
+    if (k != 20) prints.push_back({21, 9 + k, " Quarn", incoming});
+    if (k != 20) prints.push_back({1 + k, 30, "    ", 0});  // the erased "CODE" of pass k - 1
+    for (const Print& p : prints) {
+      EXPECT_TRUE(shows_text(loop1, p.row, p.column, p.text, p.colour)) << "loop 1, k = " << k;
+    }
+
+    const Pixels& loop3 = at_wait[kLoop3 + k];
+    prints.clear();
+    if (k != 21) prints.push_back({23, 30, "CODE", fade});   // k = 21: under "MUSIC"
+    if (k < 13) prints.push_back({21, 30, " Quarn", fade});  // then under " Iron Lantern"
+    if (k != 19) prints.push_back({2 + k, 30, "MUSIC", incoming});
+    if (k != 20) prints.push_back({21, 5 + k, " Iron Lantern", incoming});
+    if (k != 20) prints.push_back({1 + k, 30, "     ", 0});
+    for (const Print& p : prints) {
+      EXPECT_TRUE(shows_text(loop3, p.row, p.column, p.text, p.colour)) << "loop 3, k = " << k;
+    }
+  }
+  for (int k = 0; k < 37; ++k) {
+    const int fade = 255 - 7 * k;
+    const Pixels& loop4 = at_wait[kLoop4 + k];
+    EXPECT_TRUE(shows_text(loop4, 23, 30, "MUSIC", fade)) << "loop 4, k = " << k;
+    EXPECT_TRUE(shows_text(loop4, 21, 26, " Iron Lantern", fade)) << "loop 4, k = " << k;
+  }
+}
+
 class BathPictureTest : public DemoTest {
  protected:
   struct Extent {

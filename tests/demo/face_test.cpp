@@ -11,6 +11,7 @@
 
 #include "demo/demo_fixture.h"
 #include "demo/wait_snapshots.h"
+#include "gfx/shapes.h"
 #include "services/clock.h"
 
 namespace vortex::demo::testing {
@@ -317,6 +318,47 @@ TEST_F(SceneFaceTest, ClosingLoopsEndFlatAndTheOpeningLoopsStartWithABlackPupil)
       EXPECT_EQ(pixel_of(at(first_pass[k + 1]), cx, 60), 0) << "loop " << k + 2 << ", " << cx;
     }
   }
+}
+
+// The blink loops as the scene's table gives them: eyes in drawing order, the aspect from,
+// to and step, and the erase offset; the loops that open the eyes add an iris and a pupil.
+struct BlinkSteps {
+  std::vector<float> eyes;
+  float from, to, step, erase_offset;
+  bool opening;
+};
+const BlinkSteps kBlinkSteps[] = {
+    {{195}, 0.3f, 0.02f, -0.008f, 0.008f, false},    {{195}, 0.02f, 0.3f, 0.009f, -0.009f, true},
+    {{125}, 0.3f, 0.02f, -0.004f, 0.004f, false},    {{125}, 0.02f, 0.3f, 0.005f, -0.005f, true},
+    {{125, 195}, 0.3f, 0.02f, -0.01f, 0.01f, false}, {{125, 195}, 0.02f, 0.3f, 0.01f, -0.01f, true},
+};
+
+gfx::EllipseOptions aspect(float a) {
+  return {.start = {}, .end = {}, .aspect = a};
+}
+
+TEST_F(SceneFaceTest, EveryBlinkPassDrawsItsEllipsesOverThePassBefore) {
+  gfx::Screen model;
+  gfx::enter_graphics_mode(model);
+  int w = kBoxPasses;  // the wait of the first blink pass
+  for (const BlinkSteps& loop : kBlinkSteps) {
+    for (float a = loop.from; !(loop.step < 0 ? a < loop.to : a > loop.to);
+         a = static_cast<float>(static_cast<long double>(a) + loop.step), ++w) {
+      model.pixels = at(w - 1);
+      const float erase = static_cast<float>(static_cast<long double>(a) + loop.erase_offset);
+      const float tall = static_cast<float>(static_cast<long double>(a) * 2);
+      for (float cx : loop.eyes) {
+        gfx::draw_ellipse(model, cx, 60, 20, 0, aspect(erase));
+        gfx::draw_ellipse(model, cx, 60, 20, 160, aspect(a));
+        if (loop.opening) {
+          gfx::draw_ellipse(model, cx, 60, 9, 160, aspect(tall));
+          gfx::draw_ellipse(model, cx, 60, 3, 0, aspect(tall));
+        }
+      }
+      ASSERT_TRUE(model.pixels == at(w)) << "wait " << w << ", aspect " << a;
+    }
+  }
+  EXPECT_EQ(w, kBoxPasses + 254);
 }
 
 TEST_F(SceneFaceTest, EachEyeChangesOnlyInTheLoopsThatNameIt) {

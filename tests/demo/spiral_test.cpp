@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_fixture.h"
@@ -36,6 +37,15 @@ TEST(SpiralTurn, AtAngleZeroAPointLiesOnRow100AtItsRadiusFromTheCentre) {
   // After a quarter turn from angle 0 the vertical offset is radius * 0.1 * angle.
   const float quarter = kPi / 2.0f;
   EXPECT_NEAR(spiral::point_screen_y(50.0f, 0.0f, quarter), 100.0f + 50.0f * 0.1f * quarter, 1e-4);
+}
+
+TEST(SpiralTurn, TheAngleSumIsNotRoundedAndTheTenthIsASingle) {
+  // Start angle 6 at the angle of pass 301: 6 + 4.7123904 is not a single. Rounding the sum
+  // would give x 132.05864 and y 54.753002; 0.1 taken as a double would give y 54.753010.
+  const float angle = 0x1.2d97cep+2f;
+  ASSERT_NE(static_cast<double>(6.0f + angle), 6.0 + static_cast<double>(angle));
+  EXPECT_EQ(spiral::point_screen_x(100.0f, 6.0f, angle), 0x1.081ep+7f);    // 132.05859
+  EXPECT_EQ(spiral::point_screen_y(100.0f, 6.0f, angle), 0x1.b60628p+5f);  // 54.753006
 }
 
 class SpiralScene : public DemoTest {
@@ -120,6 +130,62 @@ TEST_F(SpiralScene, FirstPassIsAHorizontalLineOnRow100) {
   // Point 1: angle 0.290905178 * 2 * pi and radius 0.683601022 * 100, values 1 and 2.
   const double x1 = 68.3601022 * std::cos(0.290905178 * 2.0 * 3.14159274) + 160.0;
   EXPECT_EQ(pixel_of(first, static_cast<int>(std::lround(x1)), 100), 255);
+}
+
+// The points of pass p at its pixels: (old x, old y) and (new x, new y) of every point.
+struct PassPixels {
+  std::vector<std::pair<int, int>> old_at, new_at;
+};
+
+PassPixels pass_pixels(const DemoState& s, float previous_angle, float angle) {
+  auto at = [](float x, float y) {
+    return std::pair{static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y))};
+  };
+  PassPixels p;
+  for (int i = 1; i <= 500; ++i) {
+    const float r = s.point_y[i], start = s.point_x[i];
+    p.old_at.push_back(at(spiral::point_screen_x(r, start, previous_angle),
+                          spiral::point_screen_y(r, start, previous_angle)));
+    p.new_at.push_back(
+        at(spiral::point_screen_x(r, start, angle), spiral::point_screen_y(r, start, angle)));
+  }
+  return p;
+}
+
+// Away from the poem a pass changes the picture of the pass before only by erasing each
+// point's old pixel and then drawing its new one, point by point in index order: a point
+// erased right after a lower one was drawn on the same pixel takes that one with it.
+TEST_F(SpiralScene, EachPassErasesAndRedrawsPointByPoint) {
+  const std::vector<int> passes = {2, 3, 41, 69, 312, 450, 600};
+  std::set<std::uint64_t> keep;
+  for (int p : passes)
+    keep.insert({static_cast<std::uint64_t>(p - 1), static_cast<std::uint64_t>(p)});
+  run(keep);
+  // The angle of pass p is angles[p - 1], stepped in single arithmetic.
+  const float step = spiral::turn_step(kPi);
+  std::vector<float> angles = {0.0f};
+  for (int p = 2; p <= 600; ++p) {
+    angles.push_back(static_cast<float>(static_cast<long double>(angles.back()) + step));
+  }
+  int wiped = 0;
+  for (int p : passes) {
+    const PassPixels at = pass_pixels(d.state, angles[p - 2], angles[p - 1]);
+    Pixels expected = recorder->screens.at(static_cast<std::uint64_t>(p - 1));
+    for (std::size_t i = 0; i < at.new_at.size(); ++i) {
+      const auto [ox, oy] = at.old_at[i];
+      const auto [nx, ny] = at.new_at[i];
+      expected[static_cast<std::size_t>(oy) * gfx::kScreenWidth + ox] = 0;
+      expected[static_cast<std::size_t>(ny) * gfx::kScreenWidth + nx] = 255;
+    }
+    for (std::size_t i = 0; i < at.new_at.size(); ++i) {
+      const auto [x, y] = at.new_at[i];
+      wiped += pixel_of(expected, x, y) == 0;
+      // Every point lies on the screen: x from 60 to 260, y from 5.9 to 194.1.
+      ASSERT_TRUE(x >= 60 && x <= 260 && y >= 6 && y <= 194) << "pass " << p << ", point " << i + 1;
+    }
+    EXPECT_TRUE(recorder->screens.at(static_cast<std::uint64_t>(p)) == expected) << "pass " << p;
+  }
+  EXPECT_GT(wiped, 0);
 }
 
 struct ShownWord {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "demo/demo_fixture.h"
 #include "demo/wait_snapshots.h"
+#include "gfx/shapes.h"
 #include "services/random.h"
 
 namespace vortex::demo::testing {
@@ -106,9 +108,14 @@ class SceneSweepsTest : public DemoTest {
 
   Pixels face{}, after_face{};
   std::uint64_t draws_before = 0, ticks_before = 0;
-  // Screens kept at the first pass of each sweep.
-  WaitSnapshots waits{d.state,
-                      {1, 1 + kPassesPerSweep, 1 + 2 * kPassesPerSweep, 1 + 3 * kPassesPerSweep}};
+  static std::set<std::uint64_t> every_pass() {
+    std::set<std::uint64_t> numbers;
+    for (std::uint64_t w = 1; w <= 4 * kPassesPerSweep; ++w) numbers.insert(w);
+    return numbers;
+  }
+
+  // The screen at wait w, counted from 1.
+  WaitSnapshots waits{d.state, every_pass()};
 };
 
 TEST_F(SceneSweepsTest, Counts404PassesFrom562To965) {
@@ -238,6 +245,67 @@ TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheS
     }
     EXPECT_GT(ends_seen, 0);
   }
+}
+
+// The sweeps as the scene's table gives them: the black ellipses (centre and the factor of
+// a in their aspect), whether the two ellipses in colour 60 grow, and the random items.
+struct SweepSteps {
+  std::vector<std::array<float, 3>> black;  // cx, cy, aspect factor
+  bool growing;
+  int items;
+  float x1_range, y1_range, x2_range, y2_range;
+  bool boxes;
+};
+const SweepSteps kSweepSteps[] = {
+    {{{160, 0, 1}, {160, 200, 1}, {0, 100, 1}, {320, 100, 1}}, false, 3, 320, 200, 320, 200, false},
+    {{{160, 0, 1}, {0, 100, 1}}, false, 2, 160, 200, 320, 100, false},
+    {{{160, 0, 1}, {0, 100, 1}}, true, 1, 160, 100, 320, 100, false},
+    {{{160, 200, 0.8f}, {320, 100, 1.3f}}, true, 3, 320, 200, 320, 100, true},
+};
+
+gfx::EllipseOptions aspect(float a) {
+  return {.start = {}, .end = {}, .aspect = a};
+}
+
+TEST_F(SceneSweepsTest, EveryPassDrawsItsEllipsesAndItemsOverThePassBefore) {
+  services::Random random;
+  random.seed_random(150.0);
+  for (int n = 0; n < 1000; ++n) random.random_unit();
+  auto value = [&](float range) {
+    return static_cast<float>(static_cast<long double>(random.random_unit()) * range);
+  };
+  auto product = [](float a, float factor) {
+    return static_cast<float>(static_cast<long double>(a) * factor);
+  };
+  gfx::Screen model;
+  gfx::enter_graphics_mode(model);
+  std::uint64_t w = 1;
+  for (int sweep = 0; sweep < 4; ++sweep) {
+    const SweepSteps& steps = kSweepSteps[sweep];
+    for (float a = 0; !(a > 1.0f); a = static_cast<float>(static_cast<long double>(a) + 0.01f)) {
+      model.pixels = w == 1 ? after_face : a == 0 ? face : waits.screens.at(w - 1);
+      for (const auto& [cx, cy, factor] : steps.black) {
+        gfx::draw_ellipse(model, cx, cy, 100, 0, aspect(factor == 1 ? a : product(a, factor)));
+      }
+      if (steps.growing) {
+        gfx::draw_ellipse(model, 50, 50, product(a, 256), 60, aspect(1.3f));
+        gfx::draw_ellipse(model, 200, 150, product(a, 156), 60, aspect(0.3f));
+      }
+      for (int item = 0; item < steps.items; ++item) {
+        const float x1 = value(steps.x1_range), y1 = value(steps.y1_range);
+        const float x2 = value(steps.x2_range), y2 = value(steps.y2_range);
+        const int colour = static_cast<int>(std::nearbyint(random.random_unit() * 255.0L));
+        if (steps.boxes) {
+          gfx::draw_box(model, x1, y1, x2, y2, colour);
+        } else {
+          gfx::draw_line(model, x1, y1, x2, y2, colour);
+        }
+      }
+      ASSERT_TRUE(model.pixels == waits.screens.at(w)) << "sweep " << sweep + 1 << ", a " << a;
+      ++w;
+    }
+  }
+  EXPECT_EQ(w, 4u * kPassesPerSweep + 1);
 }
 
 }  // namespace

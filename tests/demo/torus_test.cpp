@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,11 @@ TEST(TorusTables, QuarterTurnEntriesAreExact) {
   EXPECT_EQ(torus::table_sine(256.0f, kPi), 1.0f);
   EXPECT_NEAR(torus::table_cosine(512.0f, kPi), -1.0f, 1e-7);
   EXPECT_NEAR(torus::table_sine(3.0f, kPi), std::sin(3.0 * 2.0 * M_PI / 1024.0), 1e-7);
+}
+
+TEST(TorusTables, TheArgumentIsNotRoundedToSingle) {
+  // 10 * pi * 2 / 1024 rounded to a single first would give a sine of 0x1.f656eap-5.
+  EXPECT_EQ(torus::table_sine(10.0f, kPi), 0x1.f656e8p-5f);
 }
 
 TEST(TorusPhase, AdvancesBy10AndWrapsModulo1024) {
@@ -166,6 +172,96 @@ TEST_F(TorusScene, NoPointProjectsBeyondTheNearestReach) {
         ASSERT_GE(x, 12) << "frame " << k;
         ASSERT_LE(x, 308) << "frame " << k;
       }
+    }
+  }
+}
+
+// The frames as the steps of the scene give them, on a screen of their own: the ring-major
+// points of the tables, then per frame and point the erase at the previous distance, the turns
+// about x, y and z, and the point drawn in its shade; x is rounded, y floored, then rounded.
+class TorusFrames {
+ public:
+  TorusFrames() {
+    for (int i = 0; i <= 1024; ++i) {
+      cos_[i] = torus::table_cosine(static_cast<float>(i), kPi);
+      sin_[i] = torus::table_sine(static_cast<float>(i), kPi);
+    }
+    int n = 0;
+    for (int a = 0; a <= 1023; a += 32) {
+      for (int b = 0; b <= 1023; b += 64, ++n) {
+        const long double ring = static_cast<long double>(cos_[b]) * 50 + 100;
+        x_[n] = static_cast<float>(cos_[a] * ring);
+        y_[n] = static_cast<float>(sin_[b] * 50.0L);
+        z_[n] = static_cast<float>(sin_[a] * ring);
+      }
+    }
+  }
+
+  const Pixels& next_frame() {
+    top_row = gfx::kScreenHeight, bottom_row = -1;
+    const float previous = distance_;
+    distance_ = torus::frame_distance(sin_[static_cast<int>(phase_)]);
+    phase_ = torus::next_phase(phase_);
+    const long double c = cos_[3], s = sin_[3];
+    for (int n = 0; n < 1024; ++n) {
+      plot(n, previous, 0);
+      float y0 = y_[n], z0 = z_[n];
+      y_[n] = static_cast<float>(y0 * c - z0 * s);
+      z_[n] = static_cast<float>(y0 * s + z0 * c);
+      float x0 = x_[n];
+      z0 = z_[n];
+      x_[n] = static_cast<float>(x0 * c + z0 * s);
+      z_[n] = static_cast<float>(-x0 * s + z0 * c);
+      x0 = x_[n], y0 = y_[n];
+      x_[n] = static_cast<float>(x0 * c + y0 * s);
+      y_[n] = static_cast<float>(-x0 * s + y0 * c);
+      const long row = plot(n, distance_,
+                            static_cast<int>(std::nearbyint(torus::depth_shade(z_[n], distance_))));
+      top_row = std::min(top_row, row), bottom_row = std::max(bottom_row, row);
+    }
+    return pixels_;
+  }
+
+  // The rows reached by the points drawn in the last frame, on the screen or off it.
+  long top_row = 0, bottom_row = 0;
+
+ private:
+  // Plots point n as seen from the distance; returns its row, on the screen or not.
+  long plot(int n, float distance, int colour) {
+    const float f = static_cast<float>(256.0L / (static_cast<long double>(z_[n]) + distance));
+    const float x = static_cast<float>(static_cast<long double>(x_[n]) * f + 160);
+    const float y = static_cast<float>(std::floor(static_cast<long double>(y_[n]) * f + 100));
+    const long column = std::lrint(x), row = std::lrint(y);
+    if (column >= 0 && column < gfx::kScreenWidth && row >= 0 && row < gfx::kScreenHeight) {
+      pixels_[static_cast<std::size_t>(row * gfx::kScreenWidth + column)] =
+          static_cast<std::uint8_t>(colour);
+    }
+    return row;
+  }
+
+  std::array<float, 1025> cos_{}, sin_{};
+  std::array<float, 1024> x_{}, y_{}, z_{};  // indices 512 to 1023 stay at the origin
+  float phase_ = 0, distance_ = 1000;
+  Pixels pixels_{};
+};
+
+TEST_F(TorusScene, FramesAreTheRotatedTorusInPerspective) {
+  // The first frames, the nearest (rows clipped above and below) and farthest, and the last.
+  const std::set<std::uint64_t> checked = {1, 2, 3, 26, 78, 170};
+  run(checked);
+  TorusFrames model;
+  for (std::uint64_t k = 1; k <= kFrames; ++k) {
+    const Pixels& expected = model.next_frame();
+    if (checked.count(k) != 0) {
+      EXPECT_TRUE(recorder->screens.at(k) == expected) << "frame " << k;
+    }
+    // No point reaches beyond rows -48 and 248 (radius 150 seen from 300); in the nearest
+    // frames points fall below row 199, and in the second approach above row 0, and are clipped.
+    EXPECT_GE(model.top_row, -48) << "frame " << k;
+    EXPECT_LE(model.bottom_row, 248) << "frame " << k;
+    if (k == 26 || k == 27 || (k >= 128 && k <= 130)) {
+      EXPECT_GT(model.bottom_row, 199) << "frame " << k;
+      EXPECT_EQ(model.top_row < 0, k >= 128) << "frame " << k;
     }
   }
 }

@@ -240,6 +240,26 @@ TEST_F(EllipseTest, OffScreenCentreDrawsExactlyItsOnScreenPixels) {
   }
 }
 
+// A start angle of 0 selects every arc_position, through the table of points with their
+// positions; the whole outline must be the same pixels, inside the screen, across its edges,
+// with either axis scaled.
+TEST_F(EllipseTest, TheWholeOutlineIsTheArcFromAngleZero) {
+  const struct {
+    float cx, cy, radius;
+    std::optional<float> aspect;
+  } cases[] = {
+      {160, 100, 100, {}},  {125, 60, 7, {}},      {155, 120, 60, 0.5f}, {160, 100, 73, 1.01f},
+      {160, 100, 90, 1.3f}, {160, 100, 99, 3.0f},  {10, 190, 40, {}},    {300, 5, 80, 2.0f},
+      {160, 0, 150, 0.0f},  {-20, 100, 60, 0.82f}, {160, 100, 0, {}},    {319, 199, 1, {}},
+      {160, 100, 400, {}},
+  };
+  for (const auto& c : cases) {
+    const PixelSet whole = ellipse(c.cx, c.cy, c.radius, {std::nullopt, std::nullopt, c.aspect});
+    const PixelSet from_zero = ellipse(c.cx, c.cy, c.radius, {0.0f, std::nullopt, c.aspect});
+    EXPECT_EQ(whole, from_zero) << c.cx << ", " << c.cy << " r " << c.radius;
+  }
+}
+
 TEST_F(EllipseTest, CentreFarOffOrNotANumberDrawsNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, float> centres[] = {{-1000, 100}, {160, 500},   {nan, 100},

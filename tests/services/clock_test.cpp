@@ -189,6 +189,8 @@ TEST_F(PacingTest, ObserverSeesEveryCallWithTheTickAtTheCall) {
   EXPECT_EQ(observer.waits, expected);
   EXPECT_EQ(host.ticks, 40u);
   EXPECT_EQ(pacing.wait_calls(), 5u);
+  // Each call returns once, with the counter where the next call finds it.
+  EXPECT_EQ(observer.return_ticks, (std::vector<std::uint64_t>{37, 38, 38, 39, 40}));
 }
 
 TEST_F(PacingTest, EveryWaitCountsWithoutAnObserver) {
@@ -206,6 +208,7 @@ TEST_F(EscapeDuringWaitTest, EscapeInsideAHoldEndsItAtThePassWhereTheKeyArrives)
   EXPECT_THROW(runtime.pacing.hold_seconds(4), ProgramEnd);
   EXPECT_EQ(host.tick_count(), 10u);
   EXPECT_EQ(observer.end_ticks, std::vector<std::uint64_t>{10});
+  EXPECT_TRUE(observer.return_ticks.empty());  // the hold never returns
   EXPECT_TRUE(runtime.trap.ending());
 }
 

@@ -60,9 +60,11 @@ class RecordingObserver : public WaitObserver {
     waits.push_back({kind, ticks});
   }
   void on_end(std::uint64_t ticks, const gfx::Screen&) override { end_ticks.push_back(ticks); }
+  void on_wait_return(std::uint64_t ticks) override { return_ticks.push_back(ticks); }
 
   std::vector<WaitRecord> waits;
   std::vector<std::uint64_t> end_ticks;
+  std::vector<std::uint64_t> return_ticks;
 };
 
 // A run on the headless host whose Escape slots end the program, as after start-up.

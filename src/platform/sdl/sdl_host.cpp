@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/screenshot.h"
@@ -230,7 +231,11 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
     SDL_Quit();
     return nullptr;
   };
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
+  // With no Wayland compositor named, probing for one only prints a complaint of its own.
+  const bool chosen_here =
+      SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   if (!driver_acceptable(driver != nullptr ? driver : "", requested != nullptr ? requested : "")) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export/display_colour.h"
+#include "platform/sdl/renderer_choice.h"
 
 namespace vortex::platform {
 namespace {
@@ -15,6 +16,37 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
   return a.pixels == b.pixels && a.palette.entries == b.palette.entries;
 }
 
+// An OpenGL renderer whose GL is a software rasterizer, unless a renderer was asked for by
+// name (SDL_RENDER_DRIVER).
+bool draws_with_software_gl(SDL_Renderer* renderer) {
+  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (requested != nullptr && *requested != '\0') return false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  // The renderer's context is current once it is made.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get_string == nullptr) return false;
+  const unsigned char* name = get_string(kGlRenderer);
+  return name != nullptr && is_software_rasterizer(reinterpret_cast<const char*>(name));
+}
+
+// SDL's software renderer over the window system's own framebuffer (shared memory on X11),
+// not over a window surface that SDL would itself draw with OpenGL.
+SDL_Renderer* software_renderer(SDL_Window* window) {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) {
+      return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
@@ -24,6 +56,10 @@ std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_Renderer* renderer =
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer != nullptr && draws_with_software_gl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = software_renderer(window);
+  }
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) {
     *error = SDL_GetError();
@@ -43,12 +79,14 @@ SdlPresenter::SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& opt
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    scales_on_cpu_ = std::strcmp(info.name, "software") == 0;
     max_texture_width_ = info.max_texture_width;
     max_texture_height_ = info.max_texture_height;
   }
 }
 
 SdlPresenter::~SdlPresenter() {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   SDL_DestroyRenderer(renderer_);
@@ -93,7 +131,36 @@ void SdlPresenter::upload() {
   }
   for (int i = 0; i < gfx::kPixelCount; ++i)
     argb_[static_cast<std::size_t>(i)] = colours[shown_.pixels[static_cast<std::size_t>(i)]];
-  SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * 4);
+  picture_current_ = false;
+  source_current_ = false;
+}
+
+SDL_Texture* SdlPresenter::source() {
+  if (!source_current_) SDL_UpdateTexture(source_, nullptr, argb_.data(), kScreenWidth * 4);
+  source_current_ = true;
+  return source_;
+}
+
+SDL_Texture* SdlPresenter::scaled_on_cpu(const PictureGeometry& geometry) {
+  const Size size{geometry.picture.width, geometry.picture.height};
+  if (picture_ == nullptr || !(scaler_.size() == size)) {
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    // The window's own format, so that the copy to it is a plain copy of rows.
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 size.width, size.height);
+    if (picture_ == nullptr) return nullptr;
+    SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+    scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
+    picture_current_ = false;
+  }
+  if (picture_current_) return picture_;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return nullptr;
+  scaler_.scale(argb_.data(), static_cast<std::uint32_t*>(pixels), pitch / 4);
+  SDL_UnlockTexture(picture_);
+  picture_current_ = true;
+  return picture_;
 }
 
 SDL_Texture* SdlPresenter::prescaled(const PictureGeometry& geometry) {
@@ -113,26 +180,39 @@ SDL_Texture* SdlPresenter::prescaled(const PictureGeometry& geometry) {
 
 void SdlPresenter::redraw() {
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const PictureGeometry geometry = this->geometry();
   const Rect& picture = geometry.picture;
+  // Black bars, unless a software renderer would only clear what the picture then covers.
+  Size output;
+  SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
+  const bool covered = has_frame_ && picture == Rect{0, 0, output.width, output.height};
+  if (!(scales_on_cpu_ && covered)) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   if (has_frame_ && picture.width > 0 && picture.height > 0) {
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     SDL_Texture* enlarged = nullptr;
-    if (!geometry.whole_multiples && render_targets_) enlarged = prescaled(geometry);
-    if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+    SDL_Texture* finished = scales_on_cpu_ ? scaled_on_cpu(geometry) : nullptr;
+    if (finished == nullptr && !geometry.whole_multiples && render_targets_) {
+      enlarged = prescaled(geometry);
+    }
+    if (finished != nullptr) {
+      SDL_RenderCopy(renderer_, finished, nullptr, &target);
+    } else if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
+      SDL_RenderCopy(renderer_, source(), nullptr, nullptr);
       SDL_SetRenderTarget(renderer_, nullptr);
       SDL_RenderCopy(renderer_, enlarged, nullptr, &target);
     } else {
-      SDL_RenderCopy(renderer_, source_, nullptr, &target);
+      SDL_RenderCopy(renderer_, source(), nullptr, &target);
     }
   }
   SDL_RenderPresent(renderer_);
 }
 
 void SdlPresenter::recreate_textures() {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  picture_ = nullptr;
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   prescaled_ = nullptr;
   if (source_ != nullptr) SDL_DestroyTexture(source_);

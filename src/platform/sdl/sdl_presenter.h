@@ -1,6 +1,8 @@
 // Draws the screen into an SDL window: palette lookup into a 320x200 texture, a whole-multiple
 // nearest-neighbour enlargement into a second texture, then filtered scaling of the rest into
-// the letterboxed picture ("sharp bilinear"). Used by the window host only.
+// the letterboxed picture ("sharp bilinear"). Where OpenGL would only be a software
+// rasterizer, SDL's software renderer is used instead and the enlargement is made on the CPU
+// in one pass (PictureScaler). Used by the window host only.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include "app/options.h"
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
+#include "platform/sdl/picture_scaler.h"
 
 namespace vortex::platform {
 
@@ -39,19 +42,31 @@ class SdlPresenter {
  private:
   SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& options);
   bool make_source(std::string* error);
+  // The frame shown in colour, in argb_; the textures made from it are brought up to date
+  // when they are drawn.
   void upload();
+  // The 320x200 texture of argb_.
+  SDL_Texture* source();
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
   SDL_Texture* prescaled(const PictureGeometry& geometry);
+  // With SDL's software renderer: the whole enlargement made here into a texture of the
+  // picture's size, which the renderer then only copies. Null when it cannot be made.
+  SDL_Texture* scaled_on_cpu(const PictureGeometry& geometry);
 
   SDL_Renderer* renderer_;
   app::PixelAspect aspect_;
   bool integer_scale_;
   bool render_targets_ = false;
+  bool scales_on_cpu_ = false;  // the renderer is SDL's software one
   int max_texture_width_ = 0;
   int max_texture_height_ = 0;
   SDL_Texture* source_ = nullptr;
   SDL_Texture* prescaled_ = nullptr;
   Size prescaled_size_;
+  SDL_Texture* picture_ = nullptr;  // the CPU's enlargement, in the window's pixel format
+  PictureScaler scaler_;
+  bool picture_current_ = false;  // picture_ holds the frame shown at the scaler's size
+  bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;
   gfx::Screen shown_;
   bool has_frame_ = false;

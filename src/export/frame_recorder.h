@@ -1,0 +1,80 @@
+// The frames of a run on the virtual clock: the distinct pictures the display shows, each with
+// the tick from which it shows.
+//
+// Timing: the headless host calls its tick listener as the counter reaches t, with the screen
+// drawn while the counter stood at t - 1. That picture is what the display shows from tick
+// t - 1 to tick t, so a frame the listener first sees at t starts at tick t - 1; the first
+// frame starts at tick 0, the start of the run. The end of the run closes the last frame.
+// What is drawn after the last tick (before the program ends) is never on display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "gfx/screen.h"
+
+namespace vortex::exporting {
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+inline constexpr Rect kWholeScreen{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
+
+using Pixels = std::array<std::uint8_t, gfx::kPixelCount>;
+using PaletteEntries = std::array<std::array<std::uint8_t, 3>, 256>;
+
+// What a frame shows: the pixels and the palette entries they are seen through.
+struct Frame {
+  Pixels pixels{};
+  PaletteEntries palette{};
+};
+
+// The smallest rectangle holding every pixel that differs between the two; none when the
+// pixels are the same.
+std::optional<Rect> changed_rect(const Pixels& previous, const Pixels& current);
+
+// The part of the picture that must be drawn again to turn previous into current: the
+// changed rectangle, or the whole screen when any palette entry differs (every pixel may
+// show another colour). None when both show the same.
+std::optional<Rect> frame_change(const Frame& previous, const gfx::Screen& current);
+
+inline bool frame_differs(const Frame& previous, const gfx::Screen& current) {
+  return frame_change(previous, current).has_value();
+}
+
+struct FrameStart {
+  std::uint64_t tick = 0;        // the frame shows from this tick on
+  Rect rect;                     // what differs from the frame before: all of the first frame
+  bool palette_changed = false;  // its palette differs from the frame before; true for the first
+};
+
+// Turns the tick-listener stream into frames, keeping the last two frames and nothing else.
+class FrameRecorder {
+ public:
+  // The screen the listener sees as the counter reaches t. Returns the start of a new frame
+  // when it differs from the last frame (current() then holds it and previous() the frame
+  // before), nothing when it does not. Ticks not after the last one seen are ignored.
+  std::optional<FrameStart> observe(std::uint64_t t, const gfx::Screen& screen);
+
+  bool empty() const { return frames_ == 0; }
+  const Frame& current() const { return buffers_[current_]; }
+  const Frame& previous() const { return buffers_[1 - current_]; }
+  std::uint64_t current_start() const { return current_start_; }
+  std::uint64_t last_tick_seen() const { return last_tick_; }
+  std::uint64_t frame_count() const { return frames_; }
+
+ private:
+  std::array<Frame, 2> buffers_{};
+  int current_ = 0;
+  std::uint64_t frames_ = 0;
+  std::uint64_t current_start_ = 0;
+  std::uint64_t last_tick_ = 0;
+};
+
+}  // namespace vortex::exporting

@@ -1,0 +1,61 @@
+// The whole run as numbered PNG pictures, one per frame (see frame_recorder.h), listed for a
+// video encoder.
+//
+// DIR/tick-NNNNNN.png is the frame that shows from tick N on (N in six digits, zero-padded),
+// 320x200 indexed with the 5:6 pixel shape recorded. DIR/frames.txt lists the pictures in the
+// concat format of ffmpeg: a comment line, then for each frame `file 'tick-NNNNNN.png'` and
+// `duration S`, its seconds on display, rounded the way the GIF delays are (frame_times.h) but
+// to microseconds; the last picture is named once more, without duration, as that format
+// needs for the last duration to count. A video at the 4:3 shape, in exact 5x6 blocks:
+//
+//   ffmpeg -f concat -i DIR/frames.txt -vf "scale=1600:1200:flags=neighbor" -pix_fmt yuv420p
+//   out.mp4
+//
+// DIR is created when missing. Each picture goes under a temporary name and is renamed when
+// complete; frames.txt is renamed into place by finish. A failure, or a run that is not
+// finished, removes every picture written so far, the list, and the directories the export
+// created. Pictures in DIR that this run does not write are left as they are.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/frame_recorder.h"
+#include "export/run_export.h"
+
+namespace vortex::exporting {
+
+// "tick-000073.png" for tick 73.
+std::string frame_file_name(std::uint64_t tick);
+
+// Microseconds as seconds with six decimals: 54925 -> "0.054925".
+std::string seconds_text(std::uint64_t microseconds);
+
+class FramesExporter final : public RunExport {
+ public:
+  FramesExporter() = default;
+  ~FramesExporter() override;
+
+  // path is the directory DIR.
+  bool open(const std::string& path, std::string* error) override;
+  void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
+  bool finish(std::uint64_t end_tick, const gfx::Screen& screen, std::string* error) override;
+
+ private:
+  void write_picture(std::uint64_t tick, const gfx::Screen& screen);
+  void write_duration(std::uint64_t start, std::uint64_t end);
+  void close_list();
+  void discard();
+
+  std::filesystem::path dir_;
+  std::vector<std::filesystem::path> created_dirs_;  // innermost first
+  std::FILE* list_ = nullptr;                        // frames.txt under its temporary name
+  bool list_created_ = false;
+  FrameRecorder recorder_;
+  std::vector<std::uint64_t> written_;  // ticks of the pictures written
+};
+
+}  // namespace vortex::exporting

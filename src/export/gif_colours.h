@@ -1,0 +1,50 @@
+// The colour tables of an animated GIF of the run.
+//
+// giflib writes every frame with a colour table of its own into a scratch file; the final file
+// is a copy with one global table, the palette shown by the most frames, in which a frame keeps
+// its own table only where its palette differs from that one. The demo loads its palette once,
+// at the end of the opening, so only the frames before carry a table of their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "export/frame_recorder.h"
+
+namespace vortex::exporting {
+
+using ColourTable = std::array<std::uint8_t, 256 * 3>;  // red, green, blue of each entry
+
+// The 8-bit colours a palette shows, each component round(v * 255 / 63).
+ColourTable colour_table(const PaletteEntries& palette);
+
+// Counts the frames shown through each palette.
+class PaletteTally {
+ public:
+  void count(const PaletteEntries& palette);
+  // The palette of the most frames, the earliest among equals; all black before any frame.
+  const PaletteEntries& most_used() const;
+
+ private:
+  struct Use {
+    PaletteEntries palette;
+    std::uint64_t frames = 0;
+  };
+  std::vector<Use> uses_;  // grows only when the palette changes
+  std::size_t last_ = 0;
+};
+
+// The byte a GIF logical screen gives its pixel shape: (38 + 15) / 64 = 0.83 wide for 1 tall,
+// the 5:6 pixel of the 4:3 picture. Most viewers ignore it.
+inline constexpr std::uint8_t kPixelAspectByte = 38;
+
+// Copies the GIF read from body to out with global as its global colour table and the pixel
+// aspect byte set, leaving out every local colour table equal to global. False, with the
+// reason, when body is not a well-formed GIF or reading or writing fails.
+bool copy_with_global_table(std::FILE* body, std::FILE* out, const ColourTable& global,
+                            std::string* reason);
+
+}  // namespace vortex::exporting

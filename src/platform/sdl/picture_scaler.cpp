@@ -1,0 +1,132 @@
+#include "platform/sdl/picture_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/screen.h"
+
+namespace vortex::platform {
+
+std::vector<Tap> scaling_taps(int source, int prescale, int target) {
+  std::vector<Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
+  const int prescaled = source * prescale;
+  const double step = static_cast<double>(prescaled) / target;
+  for (int i = 0; i < target; ++i) {
+    const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, prescaled - 1.0);
+    const int left = static_cast<int>(at);
+    const int right = std::min(left + 1, prescaled - 1);
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    tap.first = left / prescale;
+    tap.second = right / prescale;
+    if (tap.first != tap.second) tap.weight = static_cast<int>(std::lround((at - left) * 256));
+    if (tap.weight == 0) tap.second = tap.first;
+    if (tap.weight == 256) tap = {tap.second, tap.second, 0};
+  }
+  return taps;
+}
+
+namespace {
+
+// blend on two pixels at once: the components of each pair sit in 16-bit lanes, where a
+// weighted sum of two 8-bit values by weights adding up to 256 cannot carry into the next.
+std::uint64_t blend_pair(std::uint64_t a, std::uint64_t b, std::uint64_t weight) {
+  constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+  const std::uint64_t rest = 256 - weight;
+  const std::uint64_t even = (((a & kLanes) * rest + (b & kLanes) * weight) >> 8) & kLanes;
+  const std::uint64_t odd = ((((a >> 8) & kLanes) * rest + ((b >> 8) & kLanes) * weight)) & ~kLanes;
+  return even | odd | 0xFF000000FF000000ull;
+}
+
+void blend_line(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                std::size_t width, int weight) {
+  std::size_t x = 0;
+  for (; x + 2 <= width; x += 2) {
+    std::uint64_t pa, pb;
+    std::memcpy(&pa, a + x, sizeof pa);
+    std::memcpy(&pb, b + x, sizeof pb);
+    const std::uint64_t mixed = blend_pair(pa, pb, static_cast<std::uint64_t>(weight));
+    std::memcpy(out + x, &mixed, sizeof mixed);
+  }
+  for (; x < width; ++x) out[x] = blend(a[x], b[x], weight);
+}
+
+}  // namespace
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
+  const auto w = static_cast<std::uint32_t>(weight);
+  const std::uint32_t red_blue = ((a & 0xFF00FFu) * (256 - w) + (b & 0xFF00FFu) * w) >> 8;
+  const std::uint32_t green = ((a & 0x00FF00u) * (256 - w) + (b & 0x00FF00u) * w) >> 8;
+  return 0xFF000000u | (red_blue & 0xFF00FFu) | (green & 0x00FF00u);
+}
+
+void PictureScaler::resize(Size picture, int prescale_x, int prescale_y) {
+  size_ = picture;
+  columns_ = scaling_taps(gfx::kScreenWidth, prescale_x, picture.width);
+  rows_ = scaling_taps(gfx::kScreenHeight, prescale_y, picture.height);
+  repeats_columns_ = picture.width == gfx::kScreenWidth * prescale_x;
+  prescale_x_ = prescale_x;
+  widened_.assign(static_cast<std::size_t>(gfx::kScreenHeight) * columns_.size(), 0);
+  mixed_.assign(gfx::kScreenWidth, 0);
+  widened_rows_.clear();
+  for (const Tap& row : rows_) {
+    if (row.weight != 0) continue;
+    if (widened_rows_.empty() || widened_rows_.back() < row.first) {
+      widened_rows_.push_back(row.first);
+    }
+  }
+}
+
+namespace {
+
+// Each of the screen's columns written `copies` times: the loop the compiler can unroll.
+template <int copies>
+void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
+  for (int x = 0; x < gfx::kScreenWidth; ++x, out += copies) {
+    for (int i = 0; i < copies; ++i) out[i] = in[x];
+  }
+}
+
+}  // namespace
+
+void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
+  if (repeats_columns_) {
+    switch (prescale_x_) {  // the window's usual scales
+      case 2:
+        return repeat_columns<2>(in, out);
+      case 3:
+        return repeat_columns<3>(in, out);
+      case 4:
+        return repeat_columns<4>(in, out);
+      default:
+        for (int x = 0; x < gfx::kScreenWidth; ++x) {
+          for (int i = 0; i < prescale_x_; ++i) *out++ = in[x];
+        }
+        return;
+    }
+  }
+  for (const Tap& c : columns_) {
+    *out++ = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
+  }
+}
+
+// Rows within one screen row are copies of that row widened once; the rows between two are
+// mixed at the screen's width first and widened after, which blends a third as many pixels
+// at a prescale of 3 (the two orders differ only in the rounding of the last bit).
+void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
+  const std::size_t width = columns_.size();
+  for (const int y : widened_rows_) widen(screen + y * gfx::kScreenWidth, &widened_[y * width]);
+  for (std::size_t y = 0; y < rows_.size(); ++y) {
+    const Tap& r = rows_[y];
+    std::uint32_t* line = out + y * static_cast<std::size_t>(pitch);
+    if (r.weight == 0) {
+      std::memcpy(line, &widened_[r.first * width], width * sizeof *line);
+      continue;
+    }
+    blend_line(screen + r.first * gfx::kScreenWidth, screen + r.second * gfx::kScreenWidth,
+               mixed_.data(), gfx::kScreenWidth, r.weight);
+    widen(mixed_.data(), line);
+  }
+}
+
+}  // namespace vortex::platform

@@ -1,0 +1,56 @@
+// The "sharp bilinear" enlargement done on the CPU, for renderers without a graphics card:
+// each screen pixel repeated a whole number of times on each axis (the prescale), then the
+// result resampled linearly to the picture's size, as a graphics card samples a texture.
+// Pure arithmetic over 0xAARRGGBB pixels, no display.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/picture_geometry.h"
+
+namespace vortex::platform {
+
+// What one output column (or row) is made of: source pixels first and second, with second
+// weighing weight / 256 and first the rest. first == second wherever the output pixel lies
+// inside one prescaled pixel, and then weight is 0.
+struct Tap {
+  int first = 0;
+  int second = 0;
+  int weight = 0;
+  bool operator==(const Tap&) const = default;
+};
+
+// The taps of `target` output pixels over `source` pixels each repeated `prescale` times:
+// output pixel i samples the prescaled line at (i + 1/2) * source * prescale / target - 1/2,
+// clamped to its ends, between the two nearest prescaled pixels.
+std::vector<Tap> scaling_taps(int source, int prescale, int target);
+
+// a * (256 - weight) / 256 + b * weight / 256 per colour component, rounded down; opaque.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight);
+
+class PictureScaler {
+ public:
+  // Makes the taps for a picture of `picture` size from the screen with these prescales.
+  void resize(Size picture, int prescale_x, int prescale_y);
+  Size size() const { return size_; }
+
+  // Writes the enlargement of the 320x200 pixels `screen` into out, whose rows lie
+  // `pitch` pixels apart.
+  void scale(const std::uint32_t* screen, std::uint32_t* out, int pitch);
+
+ private:
+  // One row of the screen at the picture's width.
+  void widen(const std::uint32_t* in, std::uint32_t* out) const;
+
+  Size size_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  bool repeats_columns_ = false;  // the width is the prescaled width: columns only repeat
+  int prescale_x_ = 1;
+  std::vector<int> widened_rows_;       // screen rows that some output row shows unmixed
+  std::vector<std::uint32_t> widened_;  // each of them at the picture's width
+  std::vector<std::uint32_t> mixed_;    // two screen rows mixed, at the screen's width
+};
+
+}  // namespace vortex::platform

@@ -1,0 +1,52 @@
+// From the browser's keyboard events to the bytes of a PC keyboard: set-1 scan codes by the
+// physical key (KeyboardEvent.code), the extended-key prefix and the BIOS keyboard status byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vortex::platform::web {
+
+inline constexpr std::uint8_t kExtendedPrefix = 0xE0;
+inline constexpr std::uint8_t kReleaseBit = 0x80;
+
+struct PcKey {
+  std::uint8_t make_code = 0;
+  bool extended = false;  // sent after the prefix byte 0xE0
+  bool operator==(const PcKey&) const = default;
+};
+
+// The PC key at a KeyboardEvent.code ("Escape", "KeyA", "ArrowUp"); none for keys the PC
+// keyboard does not have and for Pause, whose byte sequence the demo never looks at.
+std::optional<PcKey> pc_key(std::string_view dom_code);
+
+struct KeyBytes {
+  std::array<std::uint8_t, 2> bytes{};
+  int count = 0;
+};
+
+// What the keyboard sends for a press or a release: the prefix first for an extended key,
+// then the make code, with bit 7 set on release.
+KeyBytes key_bytes(PcKey key, bool released);
+
+// The modifier and lock states of a keyboard event as the page passes them: one bit each for
+// shiftKey, ctrlKey, altKey and getModifierState("ScrollLock"/"NumLock"/"CapsLock").
+enum DomModifier : int {
+  kDomShift = 1,
+  kDomCtrl = 2,
+  kDomAlt = 4,
+  kDomScrollLock = 8,
+  kDomNumLock = 16,
+  kDomCapsLock = 32,
+};
+
+// The status byte: Shift sets both Shift bits (0x03), then Ctrl 0x04, Alt 0x08, Scroll Lock
+// 0x10, Num Lock 0x20, Caps Lock 0x40, and Insert 0x80 from the host's toggle.
+std::uint8_t status_byte(int dom_modifiers, bool insert_on);
+
+// The Insert key, whose presses toggle the Insert bit of the status byte.
+bool is_insert(std::string_view dom_code);
+
+}  // namespace vortex::platform::web

@@ -1,0 +1,29 @@
+// The page's options, read from its query string: "?virtual=1&stop=600".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vortex::platform::web {
+
+struct PageOptions {
+  // Run on the virtual clock: one tick each time a wait finds its end condition false.
+  bool virtual_clock = false;
+  // Stop once the virtual counter first reaches this tick (0 counts as 1, as for the PNG
+  // snapshots) and leave that screen on the canvas. Implies the virtual clock.
+  std::optional<std::uint64_t> stop_tick;
+};
+
+struct PageOptionsResult {
+  PageOptions options;
+  std::string error;  // empty when the query is sound
+};
+
+// Reads "virtual" (1, true, yes or no value: on; 0, false, no: off) and "stop" (a whole number
+// of ticks) from a query string with or without its leading '?'. Other keys are left to the
+// page.
+PageOptionsResult parse_page_query(std::string_view query);
+
+}  // namespace vortex::platform::web

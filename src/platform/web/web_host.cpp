@@ -1,0 +1,85 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include "export/png_schedule.h"
+#include "platform/web/dom_keys.h"
+#include "platform/web/page_clock.h"
+
+namespace vortex::platform::web {
+namespace {
+
+// Under the virtual clock the browser gets control back after this much running.
+constexpr double kVirtualSliceMs = 20.0;
+
+// clang-format off
+EM_JS(void, draw_rgba_on_canvas, (const std::uint8_t* rgba, int width, int height), {
+  const canvas = Module["canvas"];
+  if (!canvas) return;
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+// clang-format on
+
+}  // namespace
+
+WebHost::WebHost(const PageOptions& options)
+    : options_(options), start_ms_(emscripten_get_now()), slice_start_ms_(start_ms_) {}
+
+double WebHost::elapsed_ms() const {
+  return emscripten_get_now() - start_ms_;
+}
+
+std::uint64_t WebHost::ticks_now() const {
+  return options_.virtual_clock ? virtual_ticks_ : ticks_at_ms(elapsed_ms());
+}
+
+std::uint64_t WebHost::tick_count() {
+  const std::uint64_t t = ticks_now();
+  if (t > reported_tick_) reported_tick_ = t;
+  return t;
+}
+
+void WebHost::idle(const gfx::Screen& screen) {
+  if (options_.virtual_clock) {
+    ++virtual_ticks_;
+    // The same rule as the PNG snapshots: the screen as it stands when the counter first
+    // reaches the tick.
+    if (options_.stop_tick && exporting::png_due(*options_.stop_tick, virtual_ticks_)) {
+      present_if_changed(screen);
+      throw StopAtTick{virtual_ticks_};
+    }
+    if (emscripten_get_now() - slice_start_ms_ >= kVirtualSliceMs) {
+      present_if_changed(screen);
+      emscripten_sleep(0);
+      slice_start_ms_ = emscripten_get_now();
+    }
+    return;
+  }
+  present_if_changed(screen);
+  const unsigned ms = sleep_ms_until_after(reported_tick_, elapsed_ms());
+  if (ms > 0) emscripten_sleep(ms);
+}
+
+bool WebHost::key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers) {
+  if (finished_) return false;
+  const std::optional<PcKey> key = pc_key(dom_code);
+  if (!key) return false;
+  // The status byte as the key arrives; Insert's own press toggles it afterwards.
+  const std::uint8_t status = status_byte(dom_modifiers, insert_on_);
+  if (pressed && !repeat && is_insert(dom_code)) insert_on_ = !insert_on_;
+  const KeyBytes bytes = key_bytes(*key, !pressed);
+  bool trapped = false;
+  for (int i = 0; i < bytes.count; ++i) {
+    trapped |= deliver_key_byte(bytes.bytes[static_cast<std::size_t>(i)], status);
+  }
+  return trapped;
+}
+
+void WebHost::present_if_changed(const gfx::Screen& screen) {
+  if (frame_->update(screen)) {
+    draw_rgba_on_canvas(frame_->rgba(), gfx::kScreenWidth, gfx::kScreenHeight);
+  }
+}
+
+}  // namespace vortex::platform::web

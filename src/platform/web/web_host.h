@@ -1,0 +1,60 @@
+// The browser host: draws the demo's screen on the page's canvas, turns the page's keyboard
+// events into PC keyboard bytes for the key trap, and counts PC timer ticks on the page's
+// monotonic clock or on a virtual counter. Waits hand control back to the browser (the build
+// uses Asyncify), so the demo keeps its own loops and the page never blocks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/web/canvas_frame.h"
+#include "platform/web/page_options.h"
+#include "services/host.h"
+
+namespace vortex::platform::web {
+
+// Thrown by idle once the virtual counter reaches the stop tick; that screen is on the canvas.
+struct StopAtTick {
+  std::uint64_t tick = 0;
+};
+
+class WebHost final : public services::Host {
+ public:
+  explicit WebHost(const PageOptions& options);
+
+  // Page clock: ticks since the host was made. Virtual clock: the waits' count of idle passes.
+  std::uint64_t tick_count() override;
+  // Page clock: presents the screen if it changed, then sleeps to the next tick boundary.
+  // Virtual clock: advances the counter by one, stops at the stop tick, and now and then
+  // presents and lets the browser run.
+  void idle(const gfx::Screen& screen) override;
+
+  // One keyboard event of the page, delivered to the trap at once: the page runs it while the
+  // demo sleeps, as a keyboard interrupt would. True when a byte of it was trapped, so that the
+  // page keeps the key from the browser. Ignored once the run is over.
+  bool key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers);
+
+  // Draws the screen on the canvas unless the canvas already shows that frame.
+  void present_if_changed(const gfx::Screen& screen);
+  // The run is over: no more keys reach the trap.
+  void finish() { finished_ = true; }
+
+  // The tick in progress, without the side effects of tick_count.
+  std::uint64_t ticks_now() const;
+  const PageOptions& options() const { return options_; }
+
+ private:
+  double elapsed_ms() const;
+
+  PageOptions options_;
+  double start_ms_;
+  std::uint64_t virtual_ticks_ = 0;
+  std::uint64_t reported_tick_ = 0;  // the latest tick a wait has seen
+  double slice_start_ms_;            // virtual clock: when the browser last had control
+  bool insert_on_ = false;
+  bool finished_ = false;
+  std::unique_ptr<CanvasFrame> frame_ = std::make_unique<CanvasFrame>();
+};
+
+}  // namespace vortex::platform::web

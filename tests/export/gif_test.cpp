@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "export/gif_colours.h"
+#include "export/gif_exporter.h"
+#include "file_size_limit.h"
+#include "gif_reader.h"
+#include "scripted_run.h"
+
+namespace vortex::exporting {
+namespace {
+
+using testing::displayed;
+using testing::ExportDirTest;
+using testing::GifMovie;
+using testing::opening_like_run;
+using testing::play;
+using testing::read_gif;
+using testing::ScriptedRun;
+namespace fs = std::filesystem;
+
+// Hundredths from the start of the run to tick t (which may be fractional).
+double exact_centiseconds(double t) {
+  return t * 65536.0 / 1193182.0 * 100.0;
+}
+
+class GifExport : public ExportDirTest {
+ protected:
+  // Exports the run to dir/run.gif and reads it back.
+  GifMovie export_and_read(const ScriptedRun& run) {
+    GifExporter gif;
+    std::string error;
+    EXPECT_TRUE(gif.open(path(), &error)) << error;
+    EXPECT_TRUE(play(run, gif, &error)) << error;
+    GifMovie movie;
+    EXPECT_TRUE(read_gif(path(), movie, &error)) << error;
+    return movie;
+  }
+  std::string path() const { return (dir / "run.gif").string(); }
+};
+
+TEST_F(GifExport, ShowsDuringEachTickTheScreenOfThatTick) {
+  const ScriptedRun run = opening_like_run();
+  const GifMovie movie = export_and_read(run);
+  EXPECT_EQ(movie.width, 320);
+  EXPECT_EQ(movie.height, 200);
+  for (std::size_t s = 0; s < run.shown.size(); ++s) {
+    const testing::GifImage* image = movie.shown_at(exact_centiseconds(s + 0.5));
+    ASSERT_NE(image, nullptr) << "tick " << s;
+    EXPECT_TRUE(image->canvas == displayed(run.shown[s])) << "tick " << s;
+  }
+  EXPECT_EQ(movie.total_delay(), std::llround(exact_centiseconds(12)));
+  EXPECT_EQ(movie.total_delay(), 66);
+}
+
+TEST_F(GifExport, WritesOneImagePerChangeStartingWithinHalfAHundredthOfItsTick) {
+  const GifMovie movie = export_and_read(opening_like_run());
+  const std::vector<std::uint64_t> starts = {0, 3, 4, 6, 9, 10};
+  ASSERT_EQ(movie.images.size(), starts.size()) << "ticks without change add no image";
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    EXPECT_LE(std::fabs(static_cast<double>(movie.images[k].start) -
+                        exact_centiseconds(static_cast<double>(starts[k]))),
+              0.5)
+        << "image " << k;
+    EXPECT_EQ(movie.images[k].disposal, DISPOSE_DO_NOT) << "image " << k;
+  }
+  const auto rect = [&](std::size_t k) {
+    const testing::GifImage& image = movie.images[k];
+    return Rect{image.left, image.top, image.width, image.height};
+  };
+  EXPECT_EQ(rect(0), kWholeScreen);
+  EXPECT_EQ(rect(1), kWholeScreen) << "the palette changed";
+  EXPECT_EQ(rect(3), (Rect{100, 50, 3, 2}));
+  EXPECT_EQ(rect(4), (Rect{319, 199, 1, 1}));
+  EXPECT_EQ(rect(5), (Rect{0, 0, 1, 1}));
+}
+
+TEST_F(GifExport, LoopsAndTakesThePaletteOfMostFramesAsItsGlobalTable) {
+  const ScriptedRun run = opening_like_run();
+  const GifMovie movie = export_and_read(run);
+  EXPECT_EQ(movie.loop_extensions, 1);
+  EXPECT_EQ(movie.loop_count, 0);
+  const ColourTable ramp = colour_table(run.shown.back().palette.entries);
+  ASSERT_EQ(movie.global_table.size(), 256u);
+  for (std::size_t i = 0; i < 256; ++i) {
+    EXPECT_EQ(movie.global_table[i],
+              (std::array<std::uint8_t, 3>{ramp[i * 3], ramp[i * 3 + 1], ramp[i * 3 + 2]}));
+  }
+  ASSERT_EQ(movie.images.size(), 6u);
+  EXPECT_TRUE(movie.images[0].local_table) << "the grey opening has a palette of its own";
+  for (std::size_t k = 1; k < movie.images.size(); ++k) EXPECT_FALSE(movie.images[k].local_table);
+}
+
+TEST_F(GifExport, AFrameLongerThanOneImageCanWaitGoesOnInOnePixelImages) {
+  ScriptedRun run;
+  run.shown.resize(1);
+  testing::put_pixel(run.shown[0], 3, 4, 5);
+  run.shown[0].palette.entries[5] = {63, 0, 0};
+  GifExporter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(path(), &error)) << error;
+  gif.on_tick(1, run.shown[0]);
+  ASSERT_TRUE(gif.finish(20000, run.shown[0], &error)) << error;
+  GifMovie movie;
+  ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
+  ASSERT_EQ(movie.images.size(), 2u);
+  EXPECT_EQ(movie.images[0].delay, 65535);
+  EXPECT_EQ(movie.images[1].delay, std::llround(exact_centiseconds(20000)) - 65535);
+  EXPECT_EQ(movie.images[1].width * movie.images[1].height, 1);
+  EXPECT_TRUE(movie.images[1].canvas == displayed(run.shown[0]));
+}
+
+TEST_F(GifExport, ARunWithoutTicksIsOneStillPicture) {
+  gfx::Screen screen;
+  testing::put_pixel(screen, 7, 7, 7);
+  screen.palette.entries[7] = {10, 20, 30};
+  GifExporter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(path(), &error)) << error;
+  ASSERT_TRUE(gif.finish(0, screen, &error)) << error;
+  GifMovie movie;
+  ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
+  ASSERT_EQ(movie.images.size(), 1u);
+  EXPECT_EQ(movie.images[0].delay, 0);
+  EXPECT_TRUE(movie.images[0].canvas == displayed(screen));
+}
+
+TEST_F(GifExport, NothingAppearsBeforeFinishAndNothingStaysWithoutIt) {
+  const ScriptedRun run = opening_like_run();
+  {
+    GifExporter gif;
+    std::string error;
+    ASSERT_TRUE(gif.open(path(), &error)) << error;
+    for (std::size_t s = 0; s < run.shown.size(); ++s) gif.on_tick(s + 1, run.shown[s]);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "the scratch file is unlinked";
+  }  // ended by a run-time error: never finished
+  EXPECT_EQ(entries(dir), std::vector<std::string>{});
+
+  export_and_read(run);
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"run.gif"});
+}
+
+TEST_F(GifExport, AnUnwritablePathFailsAtOpenWithOneLine) {
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {(dir / "missing" / "run.gif").string(),
+       "cannot write " + (dir / "missing" / "run.gif").string() + ": No such file or directory"},
+      {dir.string(), "cannot write " + dir.string() + ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    GifExporter gif;
+    std::string error;
+    EXPECT_FALSE(gif.open(c.path, &error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(gif.ok());
+    std::string finish_error;
+    EXPECT_FALSE(gif.finish(1, gfx::Screen{}, &finish_error));
+    EXPECT_EQ(finish_error, c.error);
+  }
+  EXPECT_EQ(entries(dir), std::vector<std::string>{});
+}
+
+TEST_F(GifExport, AFinalNameThatCannotBeReplacedFailsAndLeavesNoFile) {
+  GifExporter gif;
+  std::string error;
+  ASSERT_TRUE(gif.open(path(), &error)) << error;
+  fs::create_directories(dir / "run.gif" / "in the way");
+  EXPECT_FALSE(play(opening_like_run(), gif, &error));
+  EXPECT_EQ(error.rfind("cannot write " + path() + ": ", 0), 0u) << error;
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"run.gif"});
+  EXPECT_TRUE(fs::is_directory(dir / "run.gif"));
+}
+
+TEST_F(GifExport, ADiskErrorDuringTheRunStopsTheExportAndLeavesNoFile) {
+  const ScriptedRun run = testing::noise_run(20);
+  GifExporter gif;
+  std::string error;
+  {
+    testing::FileSizeLimit limit(300 * 1000);
+    ASSERT_TRUE(gif.open(path(), &error)) << error;
+    std::size_t s = 0;
+    for (; s < run.shown.size() && gif.ok(); ++s) gif.on_tick(s + 1, run.shown[s]);
+    EXPECT_LT(s, run.shown.size()) << "ok() turns false as soon as a write fails";
+    EXPECT_FALSE(gif.finish(run.end_tick(), run.shown.back(), &error));
+  }
+  EXPECT_EQ(error, "cannot write " + path() + ": File too large");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vortex::exporting

@@ -1,0 +1,53 @@
+#include "platform/web/page_options.h"
+
+#include <gtest/gtest.h>
+
+namespace vortex::platform::web {
+namespace {
+
+TEST(PageQuery, ReadsTheClockAndTheStopTick) {
+  const struct {
+    const char* query;
+    bool virtual_clock;
+    std::optional<std::uint64_t> stop_tick;
+  } cases[] = {
+      {"", false, std::nullopt},
+      {"?", false, std::nullopt},
+      {"?virtual=1", true, std::nullopt},
+      {"virtual=1", true, std::nullopt},
+      {"?virtual", true, std::nullopt},
+      {"?virtual=true", true, std::nullopt},
+      {"?virtual=0", false, std::nullopt},
+      {"?virtual=1&stop=600", true, 600},
+      {"?stop=600&virtual=1", true, 600},
+      {"?virtual=1&stop=0", true, 0},
+      {"?stop=42", true, 42},  // a stop needs the virtual clock
+      {"?lang=fr&virtual=1&x", true, std::nullopt},
+      {"?virtual=1&stop=5&stop=7", true, 7},
+  };
+  for (const auto& c : cases) {
+    const PageOptionsResult result = parse_page_query(c.query);
+    EXPECT_EQ(result.error, "") << c.query;
+    EXPECT_EQ(result.options.virtual_clock, c.virtual_clock) << c.query;
+    EXPECT_EQ(result.options.stop_tick, c.stop_tick) << c.query;
+  }
+}
+
+TEST(PageQuery, RefusesValuesItCannotRead) {
+  const struct {
+    const char* query;
+    const char* error;
+  } cases[] = {
+      {"?stop=abc", "stop: 'abc' is not a whole number >= 0"},
+      {"?stop=-1", "stop: '-1' is not a whole number >= 0"},
+      {"?stop=", "stop: '' is not a whole number >= 0"},
+      {"?stop", "stop: '' is not a whole number >= 0"},
+      {"?stop=12x", "stop: '12x' is not a whole number >= 0"},
+      {"?stop=99999999999999999999", "stop: '99999999999999999999' is not a whole number >= 0"},
+      {"?virtual=maybe", "virtual: 'maybe' is not 1 or 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
+}
+
+}  // namespace
+}  // namespace vortex::platform::web

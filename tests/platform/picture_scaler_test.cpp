@@ -1,0 +1,129 @@
+#ifdef VORTEX_HAVE_WINDOW
+#include "platform/sdl/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/screen.h"
+
+namespace vortex::platform {
+namespace {
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+TEST(ScalingTaps, AWholeMultipleOnlyRepeatsEachPixel) {
+  const std::vector<Tap> taps = scaling_taps(320, 3, 960);
+  ASSERT_EQ(taps.size(), 960u);
+  for (int i = 0; i < 960; ++i) EXPECT_EQ(taps[i], (Tap{i / 3, i / 3, 0})) << i;
+}
+
+// The default picture's rows: 200 screen rows tripled to 600, resampled to 720.
+TEST(ScalingTaps, BetweenWholeMultiplesOnlyTheRowsAtAnEdgeAreMixed) {
+  const std::vector<Tap> taps = scaling_taps(200, 3, 720);
+  ASSERT_EQ(taps.size(), 720u);
+  EXPECT_EQ(taps.front(), (Tap{0, 0, 0}));
+  EXPECT_EQ(taps.back(), (Tap{199, 199, 0}));
+  int mixed = 0;
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    const Tap& t = taps[i];
+    EXPECT_TRUE(t.second == t.first || t.second == t.first + 1) << i;
+    EXPECT_GE(t.weight, 0);
+    EXPECT_LT(t.weight, 256);
+    EXPECT_EQ(t.weight == 0, t.first == t.second) << i;
+    if (i > 0) {
+      EXPECT_GE(t.first, taps[i - 1].first) << i;
+    }
+    mixed += t.weight != 0;
+  }
+  // Samples 600/720 of a prescaled row apart mix two screen rows when they fall between the
+  // last prescaled row of one and the first of the next: 1.2 output rows at each of the 199
+  // edges, a third of the picture.
+  EXPECT_NEAR(mixed, 199 * 1.2, 1.0);
+  // Output row 3 samples the prescaled line at 3.5 * 600 / 720 - 1/2 = 2.4167, between
+  // prescaled rows 2 (screen row 0) and 3 (screen row 1): the lower one weighs 0.4167 * 256.
+  EXPECT_EQ(taps[3], (Tap{0, 1, 107}));
+}
+
+TEST(ScalingTaps, AShrunkPictureStillSamplesInsideTheScreen) {
+  const std::vector<Tap> taps = scaling_taps(320, 1, 100);
+  ASSERT_EQ(taps.size(), 100u);
+  for (const Tap& t : taps) {
+    EXPECT_GE(t.first, 0);
+    EXPECT_LE(t.second, 319);
+  }
+  EXPECT_TRUE(scaling_taps(320, 1, 0).empty());
+}
+
+TEST(Blend, WeighsEachComponentAndStaysOpaque) {
+  EXPECT_EQ(blend(0xFF102030u, 0xFF908070u, 0), 0xFF102030u);
+  EXPECT_EQ(blend(kBlack, kWhite, 128), 0xFF7F7F7Fu);
+  EXPECT_EQ(blend(0xFF000000u, 0xFF400080u, 64), 0xFF100020u);
+  EXPECT_EQ(blend(0x00FF0000u, 0x0000FF00u, 128), 0xFF7F7F00u);
+}
+
+struct ScaledPicture {
+  std::vector<std::uint32_t> screen = std::vector<std::uint32_t>(gfx::kPixelCount, kBlack);
+  std::vector<std::uint32_t> out;
+
+  void scale(Size size, int prescale_x, int prescale_y, int pitch) {
+    PictureScaler scaler;
+    scaler.resize(size, prescale_x, prescale_y);
+    out.assign(static_cast<std::size_t>(pitch) * size.height, 0u);
+    scaler.scale(screen.data(), out.data(), pitch);
+  }
+  std::uint32_t at(int x, int y, int pitch) const { return out[y * pitch + x]; }
+};
+
+TEST(PictureScaler, AWholeMultipleIsAnEnlargementOfEveryPixel) {
+  ScaledPicture p;
+  for (int i = 0; i < gfx::kPixelCount; ++i) p.screen[i] = kBlack | (i * 2654435761u >> 8);
+  p.scale({960, 600}, 3, 3, 970);  // rows of the texture lie further apart than its width
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      ASSERT_EQ(p.at(x, y, 970), p.screen[(y / 3) * 320 + x / 3]) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(p.out[969], 0u);  // the padding is not written
+}
+
+// A white screen row 100 on black: at the default picture it covers output rows 360 to 363
+// and mixes into the rows on either side, each of which lies between two screen rows.
+TEST(PictureScaler, RowsBetweenScreenRowsAreMixedAndTheRestCopied) {
+  ScaledPicture p;
+  for (int x = 0; x < 320; ++x) p.screen[100 * 320 + x] = kWhite;
+  p.scale({960, 720}, 3, 3, 960);
+  const std::vector<Tap> rows = scaling_taps(200, 3, 720);
+  for (int y = 0; y < 720; ++y) {
+    const Tap& r = rows[y];
+    const std::uint32_t first = r.first == 100 ? kWhite : kBlack;
+    const std::uint32_t second = r.second == 100 ? kWhite : kBlack;
+    for (int x = 0; x < 960; x += 97) {
+      ASSERT_EQ(p.at(x, y, 960), blend(first, second, r.weight)) << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(p.at(0, 361, 960), kWhite);
+  EXPECT_EQ(p.at(0, 355, 960), kBlack);
+  EXPECT_NE(p.at(0, 359, 960), kBlack);  // half way onto the white row
+  EXPECT_NE(p.at(0, 359, 960), kWhite);
+}
+
+// Columns that are not a whole multiple mix along the row as rows do down the picture.
+TEST(PictureScaler, ColumnsBetweenWholeMultiplesAreMixedToo) {
+  ScaledPicture p;
+  for (int y = 0; y < 200; ++y) p.screen[y * 320 + 10] = kWhite;
+  p.scale({1024, 768}, 3, 3, 1024);
+  const std::vector<Tap> columns = scaling_taps(320, 3, 1024);
+  for (int x = 0; x < 1024; ++x) {
+    const Tap& c = columns[x];
+    const std::uint32_t first = c.first == 10 ? kWhite : kBlack;
+    const std::uint32_t second = c.second == 10 ? kWhite : kBlack;
+    ASSERT_EQ(p.at(x, 500, 1024), blend(first, second, c.weight)) << x;
+  }
+}
+
+}  // namespace
+}  // namespace vortex::platform
+#endif
