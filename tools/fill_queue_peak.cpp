@@ -21,8 +21,8 @@ std::size_t run_peak = 0;
 
 // Stands in for vortex::gfx::flood_fill(Screen&, float, float, int, int) in the demo's objects.
 extern "C" void __wrap__ZN6vortex3gfx10flood_fillERNS0_6ScreenEffii(vortex::gfx::Screen& screen,
-                                                                   float x, float y, int paint,
-                                                                   int border) {
+                                                                    float x, float y, int paint,
+                                                                    int border) {
   vortex::gfx::RunQueue queue(storage);
   vortex::gfx::flood_fill_with_queue(screen, x, y, paint, border, queue);
   ++fills;
@@ -42,7 +42,6 @@ int main() {
   } catch (const services::ProgramEnd&) {
   }
   std::printf("%zu fills in %llu ticks; largest queue use %zu of %zu entries\n", fills,
-              static_cast<unsigned long long>(host.tick_count()), run_peak,
-              gfx::kRunQueueCapacity);
+              static_cast<unsigned long long>(host.tick_count()), run_peak, gfx::kRunQueueCapacity);
   return 0;
 }
