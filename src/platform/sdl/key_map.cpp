@@ -133,23 +133,14 @@ std::optional<PcKey> pc_key(int sdl_scancode) {
   return std::nullopt;
 }
 
-KeyBytes key_bytes(PcKey key, bool released) {
-  KeyBytes out;
-  if (key.extended) out.bytes[out.count++] = kExtendedPrefix;
-  out.bytes[out.count++] = released ? key.make_code | kReleaseBit : key.make_code;
-  return out;
-}
-
 std::uint8_t status_byte(int sdl_modifiers, bool insert_on) {
-  std::uint8_t status = 0;
-  if (sdl_modifiers & KMOD_SHIFT) status |= services::kLeftShift | services::kRightShift;
-  if (sdl_modifiers & KMOD_CTRL) status |= services::kCtrl;
-  if (sdl_modifiers & KMOD_ALT) status |= services::kAlt;
-  if (sdl_modifiers & KMOD_SCROLL) status |= services::kScrollLock;
-  if (sdl_modifiers & KMOD_NUM) status |= services::kNumLock;
-  if (sdl_modifiers & KMOD_CAPS) status |= services::kCapsLock;
-  if (insert_on) status |= services::kInsert;
-  return status;
+  return status_byte(KeyboardState{.shift = (sdl_modifiers & KMOD_SHIFT) != 0,
+                                   .ctrl = (sdl_modifiers & KMOD_CTRL) != 0,
+                                   .alt = (sdl_modifiers & KMOD_ALT) != 0,
+                                   .scroll_lock = (sdl_modifiers & KMOD_SCROLL) != 0,
+                                   .num_lock = (sdl_modifiers & KMOD_NUM) != 0,
+                                   .caps_lock = (sdl_modifiers & KMOD_CAPS) != 0,
+                                   .insert = insert_on});
 }
 
 WindowKey window_key(int sdl_scancode, int sdl_modifiers) {

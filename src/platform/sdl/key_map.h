@@ -3,33 +3,16 @@
 // are the USB keyboard usage IDs, modifiers SDL's KMOD bits), so this header has no SDL.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "platform/pc_keyboard.h"
+
 namespace vortex::platform {
-
-inline constexpr std::uint8_t kExtendedPrefix = 0xE0;
-inline constexpr std::uint8_t kReleaseBit = 0x80;
-
-struct PcKey {
-  std::uint8_t make_code = 0;
-  bool extended = false;  // sent after the prefix byte 0xE0
-  bool operator==(const PcKey&) const = default;
-};
 
 // The PC key at an SDL scan code; none for keys the PC keyboard does not have and for Pause,
 // which the host keeps for itself.
 std::optional<PcKey> pc_key(int sdl_scancode);
-
-struct KeyBytes {
-  std::array<std::uint8_t, 2> bytes{};
-  int count = 0;
-};
-
-// What the keyboard sends for a press or a release: the prefix first for an extended key,
-// then the make code, with bit 7 set on release.
-KeyBytes key_bytes(PcKey key, bool released);
 
 // The status byte for SDL's modifier state: either Shift sets both Shift bits, then Ctrl,
 // Alt, Scroll Lock, Num Lock and Caps Lock, and Insert from the host's toggle.

@@ -129,23 +129,14 @@ std::optional<PcKey> pc_key(std::string_view dom_code) {
   return std::nullopt;
 }
 
-KeyBytes key_bytes(PcKey key, bool released) {
-  KeyBytes out;
-  if (key.extended) out.bytes[out.count++] = kExtendedPrefix;
-  out.bytes[out.count++] = released ? key.make_code | kReleaseBit : key.make_code;
-  return out;
-}
-
 std::uint8_t status_byte(int dom_modifiers, bool insert_on) {
-  std::uint8_t status = 0;
-  if (dom_modifiers & kDomShift) status |= services::kLeftShift | services::kRightShift;
-  if (dom_modifiers & kDomCtrl) status |= services::kCtrl;
-  if (dom_modifiers & kDomAlt) status |= services::kAlt;
-  if (dom_modifiers & kDomScrollLock) status |= services::kScrollLock;
-  if (dom_modifiers & kDomNumLock) status |= services::kNumLock;
-  if (dom_modifiers & kDomCapsLock) status |= services::kCapsLock;
-  if (insert_on) status |= services::kInsert;
-  return status;
+  return status_byte(KeyboardState{.shift = (dom_modifiers & kDomShift) != 0,
+                                   .ctrl = (dom_modifiers & kDomCtrl) != 0,
+                                   .alt = (dom_modifiers & kDomAlt) != 0,
+                                   .scroll_lock = (dom_modifiers & kDomScrollLock) != 0,
+                                   .num_lock = (dom_modifiers & kDomNumLock) != 0,
+                                   .caps_lock = (dom_modifiers & kDomCapsLock) != 0,
+                                   .insert = insert_on});
 }
 
 bool is_insert(std::string_view dom_code) {

@@ -2,34 +2,17 @@
 // physical key (KeyboardEvent.code), the extended-key prefix and the BIOS keyboard status byte.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "platform/pc_keyboard.h"
+
 namespace vortex::platform::web {
-
-inline constexpr std::uint8_t kExtendedPrefix = 0xE0;
-inline constexpr std::uint8_t kReleaseBit = 0x80;
-
-struct PcKey {
-  std::uint8_t make_code = 0;
-  bool extended = false;  // sent after the prefix byte 0xE0
-  bool operator==(const PcKey&) const = default;
-};
 
 // The PC key at a KeyboardEvent.code ("Escape", "KeyA", "ArrowUp"); none for keys the PC
 // keyboard does not have and for Pause, whose byte sequence the demo never looks at.
 std::optional<PcKey> pc_key(std::string_view dom_code);
-
-struct KeyBytes {
-  std::array<std::uint8_t, 2> bytes{};
-  int count = 0;
-};
-
-// What the keyboard sends for a press or a release: the prefix first for an extended key,
-// then the make code, with bit 7 set on release.
-KeyBytes key_bytes(PcKey key, bool released);
 
 // The modifier and lock states of a keyboard event as the page passes them: one bit each for
 // shiftKey, ctrlKey, altKey and getModifierState("ScrollLock"/"NumLock"/"CapsLock").
