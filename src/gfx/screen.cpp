@@ -5,14 +5,11 @@
 
 #include "gfx/clipping.h"
 #include "gfx/coordinates.h"
+#include "gfx/plot.h"
 #include "gfx/runtime_error.h"
 
 namespace vortex::gfx {
 namespace {
-
-void require_graphics_mode(const Screen& screen) {
-  if (!screen.graphics_mode) throw RuntimeError(kIllegalFunctionCall);
-}
 
 std::uint8_t low_byte(int colour) {
   return static_cast<std::uint8_t>(colour);
