@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "scratch_directory.h"
 
 namespace vortex::app::testing {
 
@@ -35,7 +38,36 @@ inline std::string slurp(const std::filesystem::path& file) {
   return text.str();
 }
 
+// The program as another user can run it. The build tree may lie in a directory only its owner
+// can enter (a home directory, a mktemp -d), so the first call copies the binary into a
+// directory of its own that everyone can reach; the copy goes when the test program ends.
+inline const std::string& binary_for_others() {
+  struct Copy {
+    Copy() {
+      std::string pattern = (scratch_base() / "vortex_binary_XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) return;
+      dir = pattern;
+      ::chmod(dir.c_str(), 0755);
+      const std::filesystem::path copy = dir / "vortex";
+      std::error_code failed;
+      std::filesystem::copy_file(VORTEX_BINARY, copy, failed);
+      if (!failed) ::chmod(copy.c_str(), 0755);
+      path = copy.string();
+    }
+    ~Copy() {
+      std::error_code ignored;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+    std::filesystem::path dir;
+    std::string path = VORTEX_BINARY;
+  };
+  static const Copy copy;
+  return copy.path;
+}
+
 inline pid_t spawn(const ChildSetup& setup) {
+  const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
+  const std::string binary = drops_to_nobody ? binary_for_others() : std::string(VORTEX_BINARY);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   for (const std::string& e : setup.env) {
@@ -50,14 +82,14 @@ inline pid_t spawn(const ChildSetup& setup) {
     std::_Exit(127);
   }
   if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
-  if (setup.as_nobody && ::geteuid() == 0 &&
+  if (drops_to_nobody &&
       (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     std::_Exit(127);
   }
-  std::vector<char*> argv{const_cast<char*>(VORTEX_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
   for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  ::execv(VORTEX_BINARY, argv.data());
+  ::execv(binary.c_str(), argv.data());
   std::_Exit(127);
 }
 
