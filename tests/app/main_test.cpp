@@ -66,19 +66,4 @@ TEST(Program, ABadCommandLineIsOneLineOnStderrAndStatus2) {
   }
 }
 
-TEST(Program, AHeadlessRunPrintsTheSummaryAndEndsWithStatus0) {
-  const Outcome o = run_vortex("--headless");
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out.rfind("headless run: ", 0), 0u) << o.out;
-  EXPECT_TRUE(o.err.empty()) << o.err;
-}
-
-TEST(Program, TheTraceAloneRunsHeadlessWithTheSummaryOnStderr) {
-  const Outcome o = run_vortex("--trace");
-  EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out.rfind("# n\tkind\tt\tpixels_crc\tpalette_crc\n1\thold\t0\t", 0), 0u) << o.out;
-  EXPECT_NE(o.out.find("\nend\t"), std::string::npos);
-  EXPECT_EQ(o.err.rfind("headless run: ", 0), 0u) << o.err;
-}
-
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/scene_timing.h"
 #include "app_fixture.h"
+#include "data/reference_trace.h"
 #include "demo/scenes.h"
 #include "demo/sequence.h"
 #include "gfx/runtime_error.h"
@@ -185,13 +186,10 @@ TEST(HeadlessSummary, GivesWaitsTicksAndDemoSecondsToTwoDecimals) {
   EXPECT_EQ(headless_summary(0, 0), "headless run: 0 waits, 0 ticks, 0.00 s");
 }
 
-TEST_F(SessionTest, AHeadlessRunPrintsOneSummaryLineOfItsOwnCounts) {
+TEST_F(SessionTest, AHeadlessRunPrintsTheSummaryOfTheReferenceRun) {
   EXPECT_EQ(run_headless(Options{}, host, *session, out, err), 0);
-  EXPECT_EQ(out.str(),
-            headless_summary(session->runtime.pacing.wait_calls(), host.tick_count()) + "\n");
-  EXPECT_TRUE(std::regex_match(out.str(),
-                               std::regex(R"(headless run: \d+ waits, \d+ ticks, \d+\.\d\d s\n)")));
-  EXPECT_GE(host.tick_count(), kOpeningTicks);
+  EXPECT_EQ(out.str(), reference::summary() + "\n");
+  EXPECT_EQ(host.tick_count(), reference::trace().end.t);
   EXPECT_TRUE(err.str().empty()) << err.str();
 }
 

@@ -1,0 +1,112 @@
+// The program's whole run and the figures the README publishes, against the reference trace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "data/reference_trace.h"
+#include "scratch_directory.h"
+
+namespace vortex::app {
+namespace {
+
+using testing::ChildSetup;
+using testing::ScratchDirectory;
+using testing::slurp;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome run_program(const ScratchDirectory& dir, std::vector<std::string> args) {
+  ChildSetup setup;
+  setup.args = std::move(args);
+  setup.env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  setup.out = dir.file("out");
+  setup.err = dir.file("err");
+  Outcome o;
+  o.status = testing::exit_status(testing::spawn(setup));
+  o.out = slurp(setup.out);
+  o.err = slurp(setup.err);
+  return o;
+}
+
+using reference::summary;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string readme() {
+  return slurp(std::filesystem::path(VORTEX_SOURCE_DIR) / "README.md");
+}
+
+TEST(ReferenceRun, TheSummaryOfTheReferenceIsTheOneHandWorked) {
+  // 1887 ticks x 65536 / 1193182 = 103.644... s
+  EXPECT_EQ(summary(), "headless run: 2079 waits, 1887 ticks, 103.64 s");
+}
+
+TEST(ReferenceRun, TheProgramPrintsTheReferenceTraceAndTheSummaryOnStderr) {
+  ScratchDirectory dir("vortex_reference_trace");
+  const Outcome o = run_program(dir, {"--trace"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(o.out == reference::trace().text) << "the trace differs from tests/data/"
+                                                   "reference-trace.txt";
+  EXPECT_EQ(o.err, summary() + "\n");
+}
+
+TEST(ReferenceRun, AHeadlessRunPrintsTheSummaryAloneOnStdout) {
+  ScratchDirectory dir("vortex_reference_headless");
+  const Outcome o = run_program(dir, {"--headless"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, summary() + "\n");
+  EXPECT_TRUE(o.err.empty()) << o.err;
+}
+
+TEST(ReferenceRun, TheReadmePublishesTheReferenceSummary) {
+  const std::string text = readme();
+  std::vector<std::string> published;
+  const std::regex summary_line(R"(headless run: \d+ waits, \d+ ticks, [0-9.]+ s)");
+  for (std::sregex_iterator it(text.begin(), text.end(), summary_line), end; it != end; ++it) {
+    published.push_back(it->str());
+  }
+  ASSERT_FALSE(published.empty()) << "no summary line in the README";
+  for (const std::string& line : published) EXPECT_EQ(line, summary());
+}
+
+TEST(ReferenceRun, TheReadmeTraceSampleStartsAndEndsAsTheReference) {
+  // The sample is the indented block after the "Frame trace" heading: the header, the first
+  // wait, an ellipsis and the end line.
+  const std::vector<std::string> lines = lines_of(readme());
+  std::vector<std::string> sample;
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("#", 0) == 0 && line.find("Frame trace") != std::string::npos) {
+      in_section = true;
+      continue;
+    }
+    if (!in_section) continue;
+    if (line.rfind("    ", 0) == 0) {
+      sample.push_back(line.substr(4));
+    } else if (!sample.empty()) {
+      break;
+    }
+  }
+  const std::vector<std::string> reference = lines_of(reference::trace().text);
+  ASSERT_EQ(sample.size(), 4u) << "the README's trace sample is not header, first, ..., end";
+  EXPECT_EQ(sample[0], reference[0]);
+  EXPECT_EQ(sample[1], reference[1]);
+  EXPECT_EQ(sample[2], "...");
+  EXPECT_EQ(sample[3], reference.back());
+}
+
+}  // namespace
+}  // namespace vortex::app
