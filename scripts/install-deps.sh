@@ -13,6 +13,7 @@ if [[ "${1:-}" == "test" ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    desktop-file-utils appstream lintian dpkg-dev file
     clang-14 libclang-rt-14-dev valgrind
     emscripten node-acorn nodejs chromium
   )

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` and `cpack -G DEB` make of a configured and built tree:
+#   - installs into a staging directory (DESTDIR) and compares the files with the expected
+#     list; the icons have the sizes their directories name; the desktop entry passes
+#     desktop-file-validate and the AppStream data `appstreamcli validate --no-net`, and they
+#     name the program, icon and desktop entry that are installed; the AppStream release is the
+#     program's version and its licence the one of LICENSE;
+#   - builds the Debian package and checks its control fields (dependencies found by
+#     dpkg-shlibdeps), its file list, its copyright file, lintian (no error or warning), and
+#     that the program unpacked from it plays a whole headless run.
+#   scripts/check-packaging.sh [BUILD_DIR]     BUILD_DIR: the build tree (default build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream lintian:lintian \
+  dpkg-shlibdeps:dpkg-dev file:file cpack:cmake; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "${tool%%:*} is missing (apt-get install ${tool#*:})" >&2; exit 1; }
+done
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+id=org.vortexdemo.vortex
+version="$("$build/vortex" --version)"
+version="${version#vortex }"
+icon_sizes=(16 22 24 32 48 64 128 256 512)
+expected_files() {  # the files every install has, then those of $1 (plain or deb)
+  echo usr/bin/vortex
+  echo usr/share/man/man6/vortex.6.gz
+  echo "usr/share/applications/$id.desktop"
+  echo "usr/share/metainfo/$id.metainfo.xml"
+  for size in "${icon_sizes[@]}"; do echo "usr/share/icons/hicolor/${size}x$size/apps/$id.png"; done
+  if [[ "$1" == plain ]]; then
+    echo usr/share/doc/vortex/LICENSE
+  else
+    echo usr/share/doc/vortex/copyright
+    echo usr/share/doc/vortex/changelog.gz
+  fi
+}
+check_file_list() {  # $1: plain or deb, $2: the files found, one a line
+  if ! diff <(expected_files "$1" | sort) <(sort <<<"$2") >"$scratch/diff"; then
+    fail "the $1 install differs from the expected files (< expected, > found):"
+    cat "$scratch/diff" >&2
+  fi
+}
+
+echo "-- cmake --install into a staging directory"
+stage="$scratch/stage dir"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+check_file_list plain "$(cd "$stage" && find . -type f | sed 's|^\./||')"
+for size in "${icon_sizes[@]}"; do
+  icon="$stage/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+  file "$icon" | grep -q "PNG image data, $size x $size," || fail "icon ${size}x$size: $(file -b "$icon")"
+done
+desktop="$stage/usr/share/applications/$id.desktop"
+metainfo="$stage/usr/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "$desktop" || fail "desktop-file-validate $id.desktop"
+appstreamcli validate --no-net --strict "$metainfo" >"$scratch/appstream" 2>&1 ||
+  { cat "$scratch/appstream" >&2; fail "appstreamcli validate $id.metainfo.xml"; }
+grep -qx "Exec=vortex" "$desktop" || fail "the desktop entry does not start vortex"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream data does not launch $id.desktop"
+newest_release="$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)"
+[[ "$newest_release" == "$version" ]] ||
+  fail "the AppStream data's newest release is $newest_release, the program is $version"
+# LICENSE names its licence in its first line; AppStream and Debian use the SPDX name.
+[[ "$(head -1 "$root/LICENSE")" == "MIT License" ]] || fail "LICENSE is not the MIT licence"
+grep -q "<project_license>MIT</project_license>" "$metainfo" ||
+  fail "the AppStream data does not give the MIT licence"
+"$stage/usr/bin/vortex" --version | grep -qx "vortex $version" || fail "the installed vortex"
+zcat "$stage/usr/share/man/man6/vortex.6.gz" | grep -q '^\.TH VORTEX 6 ' ||
+  fail "the installed manual page"
+
+echo "-- cpack -G DEB"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack" 2>&1 ||
+  { cat "$scratch/cpack" >&2; fail "cpack"; }
+deb="$scratch/package/vortex_${version}_$(dpkg --print-architecture).deb"
+if [[ ! -f "$deb" ]]; then
+  fail "no package $(basename "$deb")"
+else
+  field() { dpkg-deb -f "$deb" "$1"; }
+  [[ "$(field Package)" == vortex ]] || fail "Package: $(field Package)"
+  [[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version)"
+  # The libraries the binary links, as dpkg-shlibdeps finds them.
+  for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libgif7 zlib1g; do
+    field Depends | tr ',' '\n' | grep -q "^ *$library (>= " ||
+      fail "Depends has no versioned $library: $(field Depends)"
+  done
+  [[ -n "$(field Maintainer)" && -n "$(field Description)" ]] || fail "Maintainer, Description"
+  check_file_list deb "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||')"
+  unpacked="$scratch/unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  grep -q "^License: MIT$" "$unpacked/usr/share/doc/vortex/copyright" ||
+    fail "the package's copyright file does not give the MIT licence"
+  file "$unpacked/usr/bin/vortex" | grep -q ", stripped" || fail "the packaged program is not stripped"
+  summary="$("$unpacked/usr/bin/vortex" --headless)" || fail "the packaged vortex --headless"
+  [[ "$summary" == "headless run: 2079 waits, 1887 ticks, 103.64 s" ]] ||
+    fail "the packaged vortex --headless printed '$summary'"
+  if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1; then
+    cat "$scratch/lintian" >&2
+    fail "lintian"
+  fi
+fi
+
+if ((failures)); then
+  echo "packaging checks: $failures FAILED" >&2
+  exit 1
+fi
+echo "packaging checks passed: $(basename "$deb")"
