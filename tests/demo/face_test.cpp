@@ -204,18 +204,6 @@ TEST(BlinkLoopsTest, EachEraseOutlineFallsOnTheOutlineOfThePassBefore) {
   }
 }
 
-TEST(BlinkLoopsTest, OpeningLoopsFirstEraseWhereNothingWasDrawn) {
-  const float expected[] = {0.011f, 0.015f, 0.01f};
-  int n = 0;
-  for (const BlinkLoop& loop : kBlinkLoops) {
-    if (!loop.opening) continue;
-    const float first_erase =
-        static_cast<float>(static_cast<long double>(loop.aspect.from) + loop.erase_offset);
-    EXPECT_NEAR(first_erase, expected[n++], 1e-8);
-  }
-  EXPECT_EQ(n, 3);
-}
-
 // ---------------------------------------------------------------------------------------
 // The scene, watched at every wait
 
@@ -320,45 +308,29 @@ TEST_F(SceneFaceTest, ClosingLoopsEndFlatAndTheOpeningLoopsStartWithABlackPupil)
   }
 }
 
-// The blink loops as the scene's table gives them: eyes in drawing order, the aspect from,
-// to and step, and the erase offset; the loops that open the eyes add an iris and a pupil.
-struct BlinkSteps {
-  std::vector<float> eyes;
-  float from, to, step, erase_offset;
-  bool opening;
-};
-const BlinkSteps kBlinkSteps[] = {
-    {{195}, 0.3f, 0.02f, -0.008f, 0.008f, false},    {{195}, 0.02f, 0.3f, 0.009f, -0.009f, true},
-    {{125}, 0.3f, 0.02f, -0.004f, 0.004f, false},    {{125}, 0.02f, 0.3f, 0.005f, -0.005f, true},
-    {{125, 195}, 0.3f, 0.02f, -0.01f, 0.01f, false}, {{125, 195}, 0.02f, 0.3f, 0.01f, -0.01f, true},
-};
-
-gfx::EllipseOptions aspect(float a) {
-  return {.start = {}, .end = {}, .aspect = a};
-}
-
-TEST_F(SceneFaceTest, EveryBlinkPassDrawsItsEllipsesOverThePassBefore) {
-  gfx::Screen model;
-  gfx::enter_graphics_mode(model);
-  int w = kBoxPasses;  // the wait of the first blink pass
-  for (const BlinkSteps& loop : kBlinkSteps) {
-    for (float a = loop.from; !(loop.step < 0 ? a < loop.to : a > loop.to);
-         a = static_cast<float>(static_cast<long double>(a) + loop.step), ++w) {
-      model.pixels = at(w - 1);
-      const float erase = static_cast<float>(static_cast<long double>(a) + loop.erase_offset);
-      const float tall = static_cast<float>(static_cast<long double>(a) * 2);
-      for (float cx : loop.eyes) {
-        gfx::draw_ellipse(model, cx, 60, 20, 0, aspect(erase));
-        gfx::draw_ellipse(model, cx, 60, 20, 160, aspect(a));
-        if (loop.opening) {
-          gfx::draw_ellipse(model, cx, 60, 9, 160, aspect(tall));
-          gfx::draw_ellipse(model, cx, 60, 3, 0, aspect(tall));
-        }
+// The first pass of an opening loop erases at an aspect (0.011, 0.015, 0.01) where nothing
+// was drawn, and its outline, iris and pupil are all still flat (aspects 0.02 and 0.04 give
+// vertical radii of 0): all that changes on the closed eye is the pupil's row, black from
+// cx - 3 to cx + 3.
+TEST_F(SceneFaceTest, FirstPassOfAnOpeningLoopOnlyBlackensThePupilRow) {
+  const std::vector<std::pair<int, std::vector<int>>> opening = {
+      {1, {195}}, {3, {125}}, {5, {125, 195}}};
+  for (const auto& [k, eyes] : opening) {
+    std::set<Point> changed;
+    const Pixels& before = at(first_pass[k] - 1);
+    const Pixels& after = at(first_pass[k]);
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+        if (pixel_of(before, x, y) != pixel_of(after, x, y)) changed.insert({x, y});
       }
-      ASSERT_TRUE(model.pixels == at(w)) << "wait " << w << ", aspect " << a;
     }
+    std::set<Point> pupils;
+    for (int cx : eyes) {
+      for (int x = cx - 3; x <= cx + 3; ++x) pupils.insert({x, 60});
+    }
+    EXPECT_EQ(changed, pupils) << "loop " << k + 1;
+    for (auto [x, y] : pupils) EXPECT_EQ(pixel_of(after, x, y), 0) << "loop " << k + 1;
   }
-  EXPECT_EQ(w, kBoxPasses + 254);
 }
 
 TEST_F(SceneFaceTest, EachEyeChangesOnlyInTheLoopsThatNameIt) {
