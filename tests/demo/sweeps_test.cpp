@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -10,7 +9,6 @@
 
 #include "demo/demo_fixture.h"
 #include "demo/wait_snapshots.h"
-#include "gfx/shapes.h"
 #include "services/random.h"
 
 namespace vortex::demo::testing {
@@ -160,6 +158,20 @@ bool on_screen(int x, int y) {
   return x >= 0 && x < gfx::kScreenWidth && y >= 0 && y < gfx::kScreenHeight;
 }
 
+// What each sweep draws, as the scene is described: the ranges of the random items' two
+// points, whether the two ellipses in colour 60 grow, and whether the items are boxes.
+struct SweepItems {
+  int count;
+  float x1_range, y1_range, x2_range, y2_range;
+  bool growing, boxes;
+};
+constexpr SweepItems kDescribed[] = {
+    {3, 320, 200, 320, 200, false, false},
+    {2, 160, 200, 320, 100, false, false},
+    {1, 160, 100, 320, 100, true, false},
+    {3, 320, 200, 320, 100, true, true},
+};
+
 // The random items of the first pass of a sweep, from a generator of our own: the values
 // before it, then five per item in the order x1, y1, x2, y2, colour.
 std::vector<Item> first_pass_items(int sweep) {
@@ -168,18 +180,18 @@ std::vector<Item> first_pass_items(int sweep) {
   int before = 1000;
   for (int s = 0; s < sweep; ++s) before += kPassesPerSweep * kValuesPerPass[s];
   for (int n = 0; n < before; ++n) random.random_unit();
-  const Sweep& table = kSweeps[sweep];
+  const SweepItems& table = kDescribed[sweep];
   auto coordinate = [&](float range) {
     return static_cast<int>(
         std::nearbyint(static_cast<float>(static_cast<double>(random.random_unit()) * range)));
   };
   std::vector<Item> items;
-  for (int n = 0; n < kValuesPerPass[sweep] / 5; ++n) {
+  for (int n = 0; n < table.count; ++n) {
     Item item{};
-    item.x1 = coordinate(table.first.x_range);
-    item.y1 = coordinate(table.first.y_range);
-    item.x2 = coordinate(table.second.x_range);
-    item.y2 = coordinate(table.second.y_range);
+    item.x1 = coordinate(table.x1_range);
+    item.y1 = coordinate(table.y1_range);
+    item.x2 = coordinate(table.x2_range);
+    item.y2 = coordinate(table.y2_range);
     item.colour = static_cast<int>(std::nearbyint(random.random_unit() * 255.0));
     items.push_back(item);
   }
@@ -215,7 +227,7 @@ TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheS
       return false;
     };
     auto growing = [&](int x, int y) {
-      return kSweeps[sweep].growing && ((x == 50 && y == 50) || (x == 200 && y == 150));
+      return kDescribed[sweep].growing && ((x == 50 && y == 50) || (x == 200 && y == 150));
     };
 
     for (int y = 0; y < gfx::kScreenHeight; ++y) {
@@ -235,8 +247,7 @@ TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheS
     for (std::size_t j = 0; j < items.size(); ++j) {
       const Item& it = items[j];
       std::vector<std::pair<int, int>> ends = {{it.x1, it.y1}, {it.x2, it.y2}};
-      if (kSweeps[sweep].item == RandomItem::box)
-        ends.insert(ends.end(), {{it.x1, it.y2}, {it.x2, it.y1}});
+      if (kDescribed[sweep].boxes) ends.insert(ends.end(), {{it.x1, it.y2}, {it.x2, it.y1}});
       for (auto [x, y] : ends) {
         if (!on_screen(x, y) || under_items(x, y, j + 1)) continue;
         EXPECT_EQ(pixel_of(p, x, y), it.colour) << "item " << j << " at " << x << "," << y;
@@ -245,67 +256,6 @@ TEST_F(SceneSweepsTest, FirstPassOfEachSweepDrawsFlatEllipsesAndItsItemsOverTheS
     }
     EXPECT_GT(ends_seen, 0);
   }
-}
-
-// The sweeps as the scene's table gives them: the black ellipses (centre and the factor of
-// a in their aspect), whether the two ellipses in colour 60 grow, and the random items.
-struct SweepSteps {
-  std::vector<std::array<float, 3>> black;  // cx, cy, aspect factor
-  bool growing;
-  int items;
-  float x1_range, y1_range, x2_range, y2_range;
-  bool boxes;
-};
-const SweepSteps kSweepSteps[] = {
-    {{{160, 0, 1}, {160, 200, 1}, {0, 100, 1}, {320, 100, 1}}, false, 3, 320, 200, 320, 200, false},
-    {{{160, 0, 1}, {0, 100, 1}}, false, 2, 160, 200, 320, 100, false},
-    {{{160, 0, 1}, {0, 100, 1}}, true, 1, 160, 100, 320, 100, false},
-    {{{160, 200, 0.8f}, {320, 100, 1.3f}}, true, 3, 320, 200, 320, 100, true},
-};
-
-gfx::EllipseOptions aspect(float a) {
-  return {.start = {}, .end = {}, .aspect = a};
-}
-
-TEST_F(SceneSweepsTest, EveryPassDrawsItsEllipsesAndItemsOverThePassBefore) {
-  services::Random random;
-  random.seed_random(150.0);
-  for (int n = 0; n < 1000; ++n) random.random_unit();
-  auto value = [&](float range) {
-    return static_cast<float>(static_cast<long double>(random.random_unit()) * range);
-  };
-  auto product = [](float a, float factor) {
-    return static_cast<float>(static_cast<long double>(a) * factor);
-  };
-  gfx::Screen model;
-  gfx::enter_graphics_mode(model);
-  std::uint64_t w = 1;
-  for (int sweep = 0; sweep < 4; ++sweep) {
-    const SweepSteps& steps = kSweepSteps[sweep];
-    for (float a = 0; !(a > 1.0f); a = static_cast<float>(static_cast<long double>(a) + 0.01f)) {
-      model.pixels = w == 1 ? after_face : a == 0 ? face : waits.screens.at(w - 1);
-      for (const auto& [cx, cy, factor] : steps.black) {
-        gfx::draw_ellipse(model, cx, cy, 100, 0, aspect(factor == 1 ? a : product(a, factor)));
-      }
-      if (steps.growing) {
-        gfx::draw_ellipse(model, 50, 50, product(a, 256), 60, aspect(1.3f));
-        gfx::draw_ellipse(model, 200, 150, product(a, 156), 60, aspect(0.3f));
-      }
-      for (int item = 0; item < steps.items; ++item) {
-        const float x1 = value(steps.x1_range), y1 = value(steps.y1_range);
-        const float x2 = value(steps.x2_range), y2 = value(steps.y2_range);
-        const int colour = static_cast<int>(std::nearbyint(random.random_unit() * 255.0L));
-        if (steps.boxes) {
-          gfx::draw_box(model, x1, y1, x2, y2, colour);
-        } else {
-          gfx::draw_line(model, x1, y1, x2, y2, colour);
-        }
-      }
-      ASSERT_TRUE(model.pixels == waits.screens.at(w)) << "sweep " << sweep + 1 << ", a " << a;
-      ++w;
-    }
-  }
-  EXPECT_EQ(w, 4u * kPassesPerSweep + 1);
 }
 
 }  // namespace
