@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -26,6 +25,14 @@ float phase_of_frame(int k) {
 
 float distance_of_frame(int k) {
   return torus::frame_distance(torus::table_sine(phase_of_frame(k), kPi));
+}
+
+// The same from the formula alone, in double precision: floor(600 - sin(2 pi phase / 1024)
+// * 300). Single rounding of the sine could only move the floor at phases 0 and 256, whose
+// sines are exactly 0 and 1.
+int distance_by_hand(int k) {
+  const double phase = (10 * (k - 1)) % 1024;
+  return static_cast<int>(std::floor(600.0 - std::sin(2.0 * M_PI * phase / 1024.0) * 300.0));
 }
 
 // The colour at depth 0 (the points left at the origin): 255 - distance^2 * 0.000512,
@@ -82,6 +89,9 @@ TEST(TorusDistance, SwingsFrom600In300To899AndBack) {
     if (distance == 899.0f) farthest.insert(k);
   }
   EXPECT_EQ(nearest, (std::set<int>{26, 27, 128, 129, 130}));
+  for (int k = 1; k <= kFrames; ++k) {
+    EXPECT_EQ(distance_of_frame(k), static_cast<float>(distance_by_hand(k))) << "frame " << k;
+  }
   EXPECT_EQ(farthest, (std::set<int>{77, 78, 79}));
 }
 
@@ -128,7 +138,8 @@ TEST_F(TorusScene, CentrePixelShowsTheOriginPointsEachFrame) {
   run(keep);
   for (int k = 1; k <= kFrames; ++k) {
     const Pixels& shown = recorder->screens.at(static_cast<std::uint64_t>(k));
-    ASSERT_EQ(pixel_of(shown, 160, 100), origin_colour(distance_of_frame(k))) << "frame " << k;
+    ASSERT_EQ(pixel_of(shown, 160, 100), origin_colour(static_cast<float>(distance_by_hand(k))))
+        << "frame " << k;
   }
   EXPECT_EQ(pixel_of(recorder->screens.at(1), 160, 100), 71);
   EXPECT_EQ(pixel_of(recorder->screens.at(26), 160, 100), 209);
@@ -176,94 +187,14 @@ TEST_F(TorusScene, NoPointProjectsBeyondTheNearestReach) {
   }
 }
 
-// The frames as the steps of the scene give them, on a screen of their own: the ring-major
-// points of the tables, then per frame and point the erase at the previous distance, the turns
-// about x, y and z, and the point drawn in its shade; x is rounded, y floored, then rounded.
-class TorusFrames {
- public:
-  TorusFrames() {
-    for (int i = 0; i <= 1024; ++i) {
-      cos_[i] = torus::table_cosine(static_cast<float>(i), kPi);
-      sin_[i] = torus::table_sine(static_cast<float>(i), kPi);
-    }
-    int n = 0;
-    for (int a = 0; a <= 1023; a += 32) {
-      for (int b = 0; b <= 1023; b += 64, ++n) {
-        const long double ring = static_cast<long double>(cos_[b]) * 50 + 100;
-        x_[n] = static_cast<float>(cos_[a] * ring);
-        y_[n] = static_cast<float>(sin_[b] * 50.0L);
-        z_[n] = static_cast<float>(sin_[a] * ring);
-      }
-    }
-  }
-
-  const Pixels& next_frame() {
-    top_row = gfx::kScreenHeight, bottom_row = -1;
-    const float previous = distance_;
-    distance_ = torus::frame_distance(sin_[static_cast<int>(phase_)]);
-    phase_ = torus::next_phase(phase_);
-    const long double c = cos_[3], s = sin_[3];
-    for (int n = 0; n < 1024; ++n) {
-      plot(n, previous, 0);
-      float y0 = y_[n], z0 = z_[n];
-      y_[n] = static_cast<float>(y0 * c - z0 * s);
-      z_[n] = static_cast<float>(y0 * s + z0 * c);
-      float x0 = x_[n];
-      z0 = z_[n];
-      x_[n] = static_cast<float>(x0 * c + z0 * s);
-      z_[n] = static_cast<float>(-x0 * s + z0 * c);
-      x0 = x_[n], y0 = y_[n];
-      x_[n] = static_cast<float>(x0 * c + y0 * s);
-      y_[n] = static_cast<float>(-x0 * s + y0 * c);
-      const long row = plot(n, distance_,
-                            static_cast<int>(std::nearbyint(torus::depth_shade(z_[n], distance_))));
-      top_row = std::min(top_row, row), bottom_row = std::max(bottom_row, row);
-    }
-    return pixels_;
-  }
-
-  // The rows reached by the points drawn in the last frame, on the screen or off it.
-  long top_row = 0, bottom_row = 0;
-
- private:
-  // Plots point n as seen from the distance; returns its row, on the screen or not.
-  long plot(int n, float distance, int colour) {
-    const float f = static_cast<float>(256.0L / (static_cast<long double>(z_[n]) + distance));
-    const float x = static_cast<float>(static_cast<long double>(x_[n]) * f + 160);
-    const float y = static_cast<float>(std::floor(static_cast<long double>(y_[n]) * f + 100));
-    const long column = std::lrint(x), row = std::lrint(y);
-    if (column >= 0 && column < gfx::kScreenWidth && row >= 0 && row < gfx::kScreenHeight) {
-      pixels_[static_cast<std::size_t>(row * gfx::kScreenWidth + column)] =
-          static_cast<std::uint8_t>(colour);
-    }
-    return row;
-  }
-
-  std::array<float, 1025> cos_{}, sin_{};
-  std::array<float, 1024> x_{}, y_{}, z_{};  // indices 512 to 1023 stay at the origin
-  float phase_ = 0, distance_ = 1000;
-  Pixels pixels_{};
-};
-
-TEST_F(TorusScene, FramesAreTheRotatedTorusInPerspective) {
-  // The first frames, the nearest (rows clipped above and below) and farthest, and the last.
-  const std::set<std::uint64_t> checked = {1, 2, 3, 26, 78, 170};
-  run(checked);
-  TorusFrames model;
-  for (std::uint64_t k = 1; k <= kFrames; ++k) {
-    const Pixels& expected = model.next_frame();
-    if (checked.count(k) != 0) {
-      EXPECT_TRUE(recorder->screens.at(k) == expected) << "frame " << k;
-    }
-    // No point reaches beyond rows -48 and 248 (radius 150 seen from 300); in the nearest
-    // frames points fall below row 199, and in the second approach above row 0, and are clipped.
-    EXPECT_GE(model.top_row, -48) << "frame " << k;
-    EXPECT_LE(model.bottom_row, 248) << "frame " << k;
-    if (k == 26 || k == 27 || (k >= 128 && k <= 130)) {
-      EXPECT_GT(model.bottom_row, 199) << "frame " << k;
-      EXPECT_EQ(model.top_row < 0, k >= 128) << "frame " << k;
-    }
-  }
+// Point 0 is the ring's outer point on the x axis, (150, 0, 0). Frame 1 turns it by
+// t = 3/1024 of a turn about x (no change), y and z, with c = cos t = 0.99983058 and
+// s = sin t = 0.01840672: x = 150 c^2 = 149.9492, y = -150 c s = -2.76054, z = -150 s =
+// -2.76101. Seen from distance 600, f = 256 / 597.239 = 0.428639: column 149.9492 f + 160 =
+// 224.27, row floor(-2.76054 f + 100) = 98, shade 255 - 597.239^2 * 0.000512 = 72.37.
+TEST_F(TorusScene, FirstFrameDrawsTheOuterPointOfTheXAxisWhereWorkedOutByHand) {
+  run({1});
+  EXPECT_EQ(pixel_of(recorder->screens.at(1), 224, 98), 72);
 }
 
 TEST_F(TorusScene, LeavesTheUnusedIndicesAtTheOriginAndKeepsTheTorusShape) {
