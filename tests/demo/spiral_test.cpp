@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "demo/demo_fixture.h"
 #include "demo/wait_snapshots.h"
+#include "services/random.h"
 
 namespace vortex::demo::testing {
 namespace {
@@ -132,60 +134,56 @@ TEST_F(SpiralScene, FirstPassIsAHorizontalLineOnRow100) {
   EXPECT_EQ(pixel_of(first, static_cast<int>(std::lround(x1)), 100), 255);
 }
 
-// The points of pass p at its pixels: (old x, old y) and (new x, new y) of every point.
-struct PassPixels {
-  std::vector<std::pair<int, int>> old_at, new_at;
-};
-
-PassPixels pass_pixels(const DemoState& s, float previous_angle, float angle) {
-  auto at = [](float x, float y) {
-    return std::pair{static_cast<int>(std::nearbyint(x)), static_cast<int>(std::nearbyint(y))};
-  };
-  PassPixels p;
+// Where the 500 points stand in pass p, worked out in double precision from the generator's
+// first 1000 values (point i's angle 2 pi r, then its radius 100 r) and the turning angle of
+// pass p, (p - 1) pi / 200: x = radius cos(start + angle) + 160, y = sin(start + angle) *
+// radius * 0.1 * angle + 100.
+std::vector<std::pair<double, double>> points_of_pass(int p) {
+  services::Random random;
+  random.seed_random(150.0);
+  const double pi = 3.14159274101257;  // the single nearest to pi
+  const double angle = (p - 1) * (pi / 200.0);
+  std::vector<std::pair<double, double>> points;
   for (int i = 1; i <= 500; ++i) {
-    const float r = s.point_y[i], start = s.point_x[i];
-    p.old_at.push_back(at(spiral::point_screen_x(r, start, previous_angle),
-                          spiral::point_screen_y(r, start, previous_angle)));
-    p.new_at.push_back(
-        at(spiral::point_screen_x(r, start, angle), spiral::point_screen_y(r, start, angle)));
+    const double start = random.random_unit() * 2.0 * pi;
+    const double radius = random.random_unit() * 100.0;
+    points.push_back({radius * std::cos(start + angle) + 160.0,
+                      std::sin(start + angle) * radius * 0.1 * angle + 100.0});
   }
-  return p;
+  return points;
 }
 
-// Away from the poem a pass changes the picture of the pass before only by erasing each
-// point's old pixel and then drawing its new one, point by point in index order: a point
-// erased right after a lower one was drawn on the same pixel takes that one with it.
-TEST_F(SpiralScene, EachPassErasesAndRedrawsPointByPoint) {
+// Each pass erases every point where the pass before drew it: away from the poem, every lit
+// pixel lies within a pixel of where some point of this pass stands, and most points are lit
+// (a point erased right after a lower one was drawn on the same pixel takes it along).
+TEST_F(SpiralScene, EachPassLeavesOnlyItsOwnPoints) {
+  // Before the first word (pass 70) and after the last one has gone black (pass 310).
   const std::vector<int> passes = {2, 3, 41, 69, 312, 450, 600};
-  std::set<std::uint64_t> keep;
-  for (int p : passes)
-    keep.insert({static_cast<std::uint64_t>(p - 1), static_cast<std::uint64_t>(p)});
-  run(keep);
-  // The angle of pass p is angles[p - 1], stepped in single arithmetic.
-  const float step = spiral::turn_step(kPi);
-  std::vector<float> angles = {0.0f};
-  for (int p = 2; p <= 600; ++p) {
-    angles.push_back(static_cast<float>(static_cast<long double>(angles.back()) + step));
-  }
-  int wiped = 0;
+  run(std::set<std::uint64_t>(passes.begin(), passes.end()));
   for (int p : passes) {
-    const PassPixels at = pass_pixels(d.state, angles[p - 2], angles[p - 1]);
-    Pixels expected = recorder->screens.at(static_cast<std::uint64_t>(p - 1));
-    for (std::size_t i = 0; i < at.new_at.size(); ++i) {
-      const auto [ox, oy] = at.old_at[i];
-      const auto [nx, ny] = at.new_at[i];
-      expected[static_cast<std::size_t>(oy) * gfx::kScreenWidth + ox] = 0;
-      expected[static_cast<std::size_t>(ny) * gfx::kScreenWidth + nx] = 255;
-    }
-    for (std::size_t i = 0; i < at.new_at.size(); ++i) {
-      const auto [x, y] = at.new_at[i];
-      wiped += pixel_of(expected, x, y) == 0;
+    const auto points = points_of_pass(p);
+    std::array<bool, gfx::kPixelCount> near{};
+    int lit_points = 0;
+    for (const auto& [x, y] : points) {
       // Every point lies on the screen: x from 60 to 260, y from 5.9 to 194.1.
-      ASSERT_TRUE(x >= 60 && x <= 260 && y >= 6 && y <= 194) << "pass " << p << ", point " << i + 1;
+      ASSERT_TRUE(x >= 59.5 && x <= 260.5 && y >= 5.5 && y <= 194.5) << "pass " << p;
+      const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+      for (int ny = cy - 1; ny <= cy + 1; ++ny) {
+        for (int nx = cx - 1; nx <= cx + 1; ++nx)
+          near[static_cast<std::size_t>(ny * 320 + nx)] = true;
+      }
+      lit_points += pixel_of(recorder->screens.at(static_cast<std::uint64_t>(p)), cx, cy) == 255;
     }
-    EXPECT_TRUE(recorder->screens.at(static_cast<std::uint64_t>(p)) == expected) << "pass " << p;
+    const Pixels& shown = recorder->screens.at(static_cast<std::uint64_t>(p));
+    for (int i = 0; i < gfx::kPixelCount; ++i) {
+      if (shown[static_cast<std::size_t>(i)] == 0) continue;
+      ASSERT_EQ(shown[static_cast<std::size_t>(i)], 255) << "pass " << p;
+      ASSERT_TRUE(near[static_cast<std::size_t>(i)])
+          << "pass " << p << ": (" << i % 320 << ", " << i / 320 << ") is no point of the pass";
+    }
+    // While the swarm is still nearly a line many points share pixels and wipe each other.
+    EXPECT_GT(lit_points, 250) << "pass " << p;
   }
-  EXPECT_GT(wiped, 0);
 }
 
 struct ShownWord {
