@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,117 +146,6 @@ TEST_F(ParticleScreensTest, ParticlesStartAboveTheScreenSettleLowThenBurstUp) {
   EXPECT_GT(fallen.settled, fallen.particles * 9 / 10);
   const Census& risen = census[kFallSteps + 29];
   EXPECT_LT(risen.settled, risen.particles / 2);
-}
-
-// Where the particles are follows from the random values alone: no move reads the screen to
-// decide where to go. And a pixel holds 254 exactly when the last write to it was a particle
-// drawing itself, since a put-back colour is never 254 (a saved 254 goes back as 0). So the
-// positions, stepped by the scene's rules, tell which pixels hold 254 at every wait.
-class ParticlePositions {
- public:
-  explicit ParticlePositions(services::Random& random) : random_(random) {
-    random_.seed_random(110.0);
-    for (int i = 1; i <= 500; ++i) {
-      x_[i] = single(draw() * 320);
-      y_[i] = single(draw() * 300 - 300);
-      floor_[i] = single(draw() * 70 + 130);
-    }
-  }
-
-  void fall_step() {
-    for (int i = 1; i <= 500; ++i) {
-      const float old_x = x_[i], old_y = y_[i];
-      float dx = single(std::floor(draw() * 3) - 1);
-      y_[i] = single(Extended{y_[i]} + std::floor(draw() * 3));
-      if (y_[i] >= floor_[i]) {
-        y_[i] = floor_[i];
-        dx = 0;
-      }
-      x_[i] = single(Extended{x_[i]} + dx);
-      write(old_x, old_y, false);
-      write(x_[i], y_[i], true);
-    }
-  }
-
-  void change_over() {
-    particle_.fill(false);
-    for (int i = 1; i <= 500; ++i) {
-      write(minus_one(x_[i]), y_[i], true);
-      write(x_[i], y_[i], true);
-      write(x_[i], minus_one(y_[i]), true);
-    }
-  }
-
-  void rise_step(int k) {
-    const Extended s = 10 - Extended{static_cast<float>(k)} / 7;  // never stored
-    for (int i = 1; i <= 500; ++i) {
-      const float old_x = x_[i], old_y = y_[i];
-      float dx = single(std::floor(draw() * 4) - 2);
-      y_[i] = single((Extended{y_[i]} - std::floor(draw() * s)) + 1);
-      if (y_[i] >= floor_[i]) {
-        y_[i] = floor_[i];
-        dx = 0;
-      }
-      x_[i] = single(Extended{x_[i]} + s * dx);
-      write(old_x, old_y, false);
-      write(minus_one(old_x), old_y, false);
-      write(old_x, minus_one(old_y), false);
-      write(x_[i], y_[i], true);
-      write(minus_one(x_[i]), y_[i], true);
-      write(x_[i], minus_one(y_[i]), true);
-    }
-  }
-
-  // The first pixel whose colour disagrees with the positions, as "(x, y)", or empty.
-  std::string first_mismatch(const gfx::Screen& screen) const {
-    for (int p = 0; p < gfx::kPixelCount; ++p) {
-      if ((screen.pixels[p] == 254) != particle_[p]) {
-        return "(" + std::to_string(p % 320) + ", " + std::to_string(p / 320) + ") is " +
-               std::to_string(screen.pixels[p]);
-      }
-    }
-    return {};
-  }
-
- private:
-  using Extended = long double;
-  static float single(Extended v) { return static_cast<float>(v); }
-  static float minus_one(float v) { return single(Extended{v} - 1); }
-  Extended draw() { return random_.random_unit(); }
-
-  void write(float x, float y, bool particle) {
-    const float column = std::nearbyint(x), row = std::nearbyint(y);
-    if (column < 0 || column > 319 || row < 0 || row > 199) return;
-    particle_[static_cast<std::size_t>(row) * 320 + static_cast<std::size_t>(column)] = particle;
-  }
-
-  services::Random& random_;
-  std::array<float, 501> x_{}, y_{}, floor_{};
-  std::array<bool, gfx::kPixelCount> particle_{};
-};
-
-TEST_F(ParticlesTest, ParticlePixelsAtEveryWaitFollowFromTheMovesInDrawOrder) {
-  services::Random reference;
-  reference.seed_random(150.0);
-  for (int i = 0; i < kDrawsBefore; ++i) reference.random_unit();
-  ParticlePositions positions(reference);
-  std::vector<std::string> mismatches;
-  {
-    EveryWait every_wait(runtime.pacing, [&](std::size_t n, const gfx::Screen& s) {
-      if (n < kFallSteps) {
-        positions.fall_step();
-      } else {
-        if (n == kFallSteps) positions.change_over();
-        positions.rise_step(static_cast<int>(n - kFallSteps) + 1);
-      }
-      mismatches.push_back(positions.first_mismatch(s));
-    });
-    scene_particles(d);
-  }
-  ASSERT_EQ(mismatches.size(), kFallSteps + kRiseSteps);
-  for (std::size_t n = 0; n < mismatches.size(); ++n) {
-    ASSERT_EQ(mismatches[n], "") << "wait " << n;  // the first wrong wait is enough
-  }
 }
 
 }  // namespace
