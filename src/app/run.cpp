@@ -11,11 +11,11 @@
 #include "app/headless_ticks.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
-#include "export/export_error.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
+#include "services/output_error.h"
 
 namespace vortex::app {
 
@@ -107,7 +107,7 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
   try {
     std::string error;
     for (PathExport& e : exports) {
-      if (!e.run_export->open(e.path, &error)) throw exporting::ExportError(error);
+      if (!e.run_export->open(e.path, &error)) throw services::OutputError(error);
     }
     host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& screen) {
       pngs.on_tick(t, screen);
@@ -118,11 +118,11 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
       pngs.finish(session.screen);
       for (PathExport& e : exports) {
         if (!e.run_export->finish(host.tick_count(), session.screen, &error)) {
-          throw exporting::ExportError(error);
+          throw services::OutputError(error);
         }
       }
     }
-  } catch (const exporting::ExportError& e) {
+  } catch (const services::OutputError& e) {
     err << "vortex: " << e.what() << '\n';
     status = 1;
   }

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "app/stop_signals.h"
-#include "export/export_error.h"
 #include "gfx/runtime_error.h"
+#include "services/output_error.h"
 #include "services/stop_request.h"
 
 namespace vortex::app {
@@ -29,7 +29,7 @@ int Session::play(const demo::SceneHook& on_scene, std::ostream& err) {
     return stopped(stop.signal, err);
   } catch (const RuntimeError& e) {
     err << "vortex: " << e.what() << '\n';
-  } catch (const exporting::ExportError& e) {
+  } catch (const services::OutputError& e) {
     err << "vortex: " << e.what() << '\n';
   }
   return 1;

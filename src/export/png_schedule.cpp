@@ -2,16 +2,14 @@
 
 #include <algorithm>
 
-#include "export/export_error.h"
 #include "export/png_writer.h"
+#include "services/output_error.h"
 
 namespace vortex::exporting {
 
 void write_screen_png(const std::string& file, const gfx::Screen& screen) {
   std::string error;
-  if (!write_png(file, screen, 1, 1, true, &error)) {
-    throw ExportError("cannot write '" + file + "': " + error);
-  }
+  if (!write_png(file, screen, 1, 1, true, &error)) throw services::OutputError(error);
 }
 
 PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::move(pictures)) {

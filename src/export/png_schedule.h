@@ -22,7 +22,7 @@ constexpr bool png_due(std::uint64_t wanted, std::uint64_t t) {
 
 // Writes each picture once, 320x200 with the 5:6 pixel shape recorded, as the screen stands
 // when the tick counter first reaches its tick, or at the end of the run if that comes
-// first. Throws ExportError when a file cannot be written.
+// first. Throws services::OutputError when a file cannot be written.
 class PngSchedule {
  public:
   explicit PngSchedule(std::vector<ScheduledPng> pictures);
@@ -41,7 +41,7 @@ class PngSchedule {
   std::size_t next_ = 0;
 };
 
-// Writes the screen as a 320x200 PNG with the 5:6 pixel shape; throws ExportError.
+// Writes the screen as a 320x200 PNG with the 5:6 pixel shape; throws services::OutputError.
 void write_screen_png(const std::string& file, const gfx::Screen& screen);
 
 }  // namespace vortex::exporting

@@ -175,7 +175,7 @@ TEST_F(SessionTest, AnExportThatFailsMidRunIsOneLineAndStatus1) {
   const int status = run_headless(options, host, *session, out, err);
   std::filesystem::remove_all(taken);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err.str().rfind("vortex: cannot write '" + taken.string() + "': ", 0), 0u) << err.str();
+  EXPECT_EQ(err.str().rfind("vortex: cannot write " + taken.string() + ": ", 0), 0u) << err.str();
   EXPECT_EQ(lines_of(err.str()).size(), 1u);
   EXPECT_TRUE(out.str().empty()) << "no summary after a failed run";
 }

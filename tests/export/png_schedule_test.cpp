@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "export/export_error.h"
 #include "export_fixture.h"
 #include "png_reader.h"
+#include "services/output_error.h"
 
 namespace vortex::exporting {
 namespace {
@@ -58,11 +58,11 @@ TEST_F(StartUpRun, PicturesShowTheScreenWhenTheirTickIsReachedOrAtTheEnd) {
   EXPECT_TRUE(image.has_phys) << "the 5:6 pixel shape is recorded";
 }
 
-TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnExportErrorAndLeavesNothing) {
+TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnOutputErrorAndLeavesNothing) {
   std::filesystem::create_directories(in_dir("taken.png"));
   PngSchedule schedule({{5, in_dir("taken.png")}});
   host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
-  EXPECT_THROW(demo::start_up(d), ExportError);
+  EXPECT_THROW(demo::start_up(d), services::OutputError);
   EXPECT_EQ(host.tick_count(), 5u);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
