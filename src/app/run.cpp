@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/fast_forward_host.h"
 #include "app/headless_ticks.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
+#include "demo/fast_forward_host.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_schedule.h"
@@ -67,7 +67,7 @@ int run(const Options& options, services::Host& host, std::ostream& /*out*/, std
     auto session = std::make_unique<Session>(host);
     return play_timed(options, *session, nullptr, err);
   }
-  FastForwardHost forward(host);
+  demo::FastForwardHost forward(host);
   auto session = std::make_unique<Session>(forward);
   host.connect_keys(session->runtime.trap);
   return play_timed(

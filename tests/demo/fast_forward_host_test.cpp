@@ -1,10 +1,10 @@
-#include "app/fast_forward_host.h"
+#include "demo/fast_forward_host.h"
 
 #include <gtest/gtest.h>
 
 #include "gfx/screen.h"
 
-namespace vortex::app {
+namespace vortex::demo {
 namespace {
 
 // A real host stand-in: its own tick counter, advanced by the test or by idle.
@@ -54,4 +54,4 @@ TEST(FastForwardHost, AfterResumeTheCounterGoesOnFromWhereItStoodAtTheRealPace) 
 }
 
 }  // namespace
-}  // namespace vortex::app
+}  // namespace vortex::demo

@@ -1,6 +1,6 @@
-#include "app/fast_forward_host.h"
+#include "demo/fast_forward_host.h"
 
-namespace vortex::app {
+namespace vortex::demo {
 
 std::uint64_t FastForwardHost::tick_count() {
   if (fast_forwarding_) return virtual_ticks_;
@@ -22,4 +22,4 @@ void FastForwardHost::resume() {
   inner_at_resume_ = inner_.tick_count();
 }
 
-}  // namespace vortex::app
+}  // namespace vortex::demo

@@ -1,13 +1,13 @@
-// --start-at: the scenes before the chosen one run on a virtual clock, unseen, so that the
-// chosen scene starts in exactly the state a whole run gives it; from then on the real host
-// paces and shows the run.
+// A host for a run that starts at a later scene: the scenes before it run on a virtual clock,
+// unseen, so that the chosen scene starts in exactly the state a whole run gives it; from then
+// on the real host paces and shows the run.
 #pragma once
 
 #include <cstdint>
 
 #include "services/host.h"
 
-namespace vortex::app {
+namespace vortex::demo {
 
 class FastForwardHost : public services::Host {
  public:
@@ -30,4 +30,4 @@ class FastForwardHost : public services::Host {
   std::uint64_t inner_at_resume_ = 0;
 };
 
-}  // namespace vortex::app
+}  // namespace vortex::demo
