@@ -1,9 +1,8 @@
 // The whole demo on the headless host, from start-up to the end of the finale.
 #include <memory>
-#include <sstream>
 
-#include "app/session.h"
 #include "bench_support.h"
+#include "demo/run.h"
 #include "platform/headless_host.h"
 
 namespace vortex::bench {
@@ -13,11 +12,11 @@ void run_demo_headless(benchmark::State& state) {
   std::uint64_t ticks = 0;
   for (auto _ : state) {
     platform::HeadlessHost host;
-    auto session = std::make_unique<app::Session>(host);
-    std::ostringstream err;
-    if (session->play(nullptr, err) != 0) state.SkipWithError(err.str().c_str());
+    auto run = std::make_unique<demo::Run>(host);
+    const demo::RunOutcome outcome = run->play();
+    if (!outcome.ended_well()) state.SkipWithError(outcome.line().c_str());
     ticks = host.tick_count();
-    keep(session->screen.pixels.data());
+    keep(run->screen.pixels.data());
   }
   state.counters["ticks"] = static_cast<double>(ticks);
 }

@@ -10,7 +10,6 @@
 #include "app/headless_ticks.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
-#include "demo/fast_forward_host.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_schedule.h"
@@ -21,22 +20,20 @@ namespace vortex::app {
 
 namespace {
 
-// Plays the session, timing each scene when asked; `on_scene` runs first at each scene. The
-// ticks a headless run gives each scene are found afterwards, so that the work neither
-// delays nor disturbs the run that is timed.
-int play_timed(const Options& options, Session& session, const demo::SceneHook& on_scene,
-               std::ostream& err) {
-  if (!options.timing) return session.play(on_scene, err);
-  services::Host& host = session.runtime.host;
-  services::Pacing& pacing = session.runtime.pacing;
+// Plays the run, timing each scene when asked, and prints the line of its outcome. The ticks
+// a headless run gives each scene are found afterwards, so that the work neither delays nor
+// disturbs the run that is timed.
+int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks, std::ostream& err) {
+  if (!options.timing) return report(run.play(hooks), err);
+  services::Host& host = run.runtime.host;
+  services::Pacing& pacing = run.runtime.pacing;
   TimingProbe probe(pacing.observer());
   pacing.set_observer(&probe);
-  const int status = session.play(
-      [&](int scene) {
-        if (on_scene) on_scene(scene);
-        probe.begin_scene(scene, host.tick_count());
-      },
-      err);
+  hooks.on_scene = [&probe, &host, on_scene = hooks.on_scene](int scene) {
+    if (on_scene) on_scene(scene);
+    probe.begin_scene(scene, host.tick_count());
+  };
+  const int status = report(run.play(hooks), err);
   probe.finish(host.tick_count());
   pacing.set_observer(probe.next());
   std::vector<SceneFigures> figures = probe.timing().scenes();
@@ -61,35 +58,28 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
   return text;
 }
 
+int report(const demo::RunOutcome& outcome, std::ostream& err) {
+  if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
+  return outcome.exit_status();
+}
+
 int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
-  const int start_at = options.start_at.value_or(1);
-  if (start_at <= 1) {
-    auto session = std::make_unique<Session>(host);
-    return play_timed(options, *session, nullptr, err);
-  }
-  demo::FastForwardHost forward(host);
-  auto session = std::make_unique<Session>(forward);
-  host.connect_keys(session->runtime.trap);
-  return play_timed(
-      options, *session,
-      [&](int scene) {
-        if (scene == start_at) forward.resume();
-      },
-      err);
+  auto run = std::make_unique<demo::Run>(host, options.start_at.value_or(1));
+  return play_timed(options, *run, {}, err);
 }
 
 int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
                  std::ostream& err) {
-  auto session = std::make_unique<Session>(host);
-  return run_headless(options, host, *session, out, err);
+  auto run = std::make_unique<demo::Run>(host);
+  return run_headless(options, host, *run, out, err);
 }
 
-int run_headless(const Options& options, platform::HeadlessHost& host, Session& session,
+int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run& run,
                  std::ostream& out, std::ostream& err) {
   std::optional<exporting::TraceWriter> trace;
   if (options.trace) {
     trace.emplace(out);
-    session.runtime.pacing.set_observer(&*trace);
+    run.runtime.pacing.set_observer(&*trace);
   }
   exporting::PngSchedule pngs(scheduled_pngs(options));
   struct PathExport {
@@ -113,11 +103,11 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
       pngs.on_tick(t, screen);
       for (PathExport& e : exports) e.run_export->on_tick(t, screen);
     });
-    status = play_timed(options, session, nullptr, err);
+    status = play_timed(options, run, {}, err);
     if (status == 0) {
-      pngs.finish(session.screen);
+      pngs.finish(run.screen);
       for (PathExport& e : exports) {
-        if (!e.run_export->finish(host.tick_count(), session.screen, &error)) {
+        if (!e.run_export->finish(host.tick_count(), run.screen, &error)) {
           throw services::OutputError(error);
         }
       }
@@ -127,9 +117,9 @@ int run_headless(const Options& options, platform::HeadlessHost& host, Session& 
     status = 1;
   }
   host.set_tick_listener(nullptr);
-  session.runtime.pacing.set_observer(nullptr);
+  run.runtime.pacing.set_observer(nullptr);
   if (status == 0) {
-    (options.trace ? err : out) << headless_summary(session.runtime.pacing.wait_calls(),
+    (options.trace ? err : out) << headless_summary(run.runtime.pacing.wait_calls(),
                                                     host.tick_count())
                                 << '\n';
   }

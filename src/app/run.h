@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/session.h"
+#include "demo/run.h"
 #include "platform/headless_host.h"
 #include "services/host.h"
 
@@ -16,6 +16,9 @@ namespace vortex::app {
 // "headless run: 2079 waits, 2110 ticks, 115.93 s": the demo seconds are ticks * 65536 /
 // 1193182, to two decimals.
 std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
+
+// Prints the outcome's line, if it has one, on err; returns its exit status.
+int report(const demo::RunOutcome& outcome, std::ostream& err);
 
 // Plays the demo on a pacing, displaying host (a window), honouring --start-at and
 // --timing. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
@@ -27,8 +30,8 @@ int run(const Options& options, services::Host& host, std::ostream& out, std::os
 // on err when out carries the trace. Returns the exit status as run does.
 int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
                  std::ostream& err);
-// The same in a session built on host, which the caller keeps to look at afterwards.
-int run_headless(const Options& options, platform::HeadlessHost& host, Session& session,
+// The same in a run built on host, which the caller keeps to look at afterwards.
+int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run& run,
                  std::ostream& out, std::ostream& err);
 
 }  // namespace vortex::app

@@ -22,19 +22,4 @@ void install_stop_signals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int stop_exit_status(int signal) {
-  return 128 + signal;
-}
-
-std::string signal_name(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "signal " + std::to_string(signal);
-  }
-}
-
 }  // namespace vortex::app

@@ -9,6 +9,10 @@
 
 namespace vortex::services {
 
+// Thrown from idle by a host that ends the run where it stands (the page stopping at a chosen
+// tick): an orderly end, with the screen as it stood.
+struct HostStop {};
+
 class Host {
  public:
   virtual ~Host() = default;

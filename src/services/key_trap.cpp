@@ -79,7 +79,9 @@ void KeyTrap::run_due() {
   queue_.pop_front();
   // A copy, so that a handler may replace itself while it runs.
   const std::function<void()> handler = slots_[slot_index(due)].handler;
-  if (handler) handler();
+  if (!handler) return;
+  handler_ran_ = true;
+  handler();
 }
 
 }  // namespace vortex::services

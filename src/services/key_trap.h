@@ -54,6 +54,8 @@ class KeyTrap {
 
   void mark_ending() { ending_ = true; }
   bool ending() const { return ending_; }
+  // A trapped key's handler has been run (the end came by a key, not by the program).
+  bool handler_ran() const { return handler_ran_; }
   const TrapKey& slot(int slot) const;
 
  private:
@@ -63,6 +65,7 @@ class KeyTrap {
   bool activity_ = false;
   bool prefix_ = false;
   bool ending_ = false;
+  bool handler_ran_ = false;
   std::deque<int> queue_;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "app/session.h"
+#include "demo/run.h"
 #include "gfx/run_queue.h"
 #include "gfx/shapes.h"
 #include "gfx/text.h"
@@ -47,13 +47,13 @@ TEST(RunTimeErrorDuringARun, IsOneLineWithItsNumberAndTextAndStatus1) {
   for (const ErrorCase& c : cases) {
     ScratchDirectory dir("vortex_runtime_error");
     HookedHost host;
-    auto session = std::make_unique<Session>(host);
+    auto run = std::make_unique<demo::Run>(host);
     host.hook_at = 300;
-    host.hook = [&] { c.fault(session->screen); };
+    host.hook = [&] { c.fault(run->screen); };
     Options options;
     options.gif = dir.file("run.gif");
     std::ostringstream out, err;
-    EXPECT_EQ(run_headless(options, host, *session, out, err), 1) << c.call;
+    EXPECT_EQ(run_headless(options, host, *run, out, err), 1) << c.call;
     EXPECT_EQ(err.str(), c.line) << c.call;
     EXPECT_TRUE(out.str().empty()) << c.call << ": no summary";
     EXPECT_TRUE(dir.empty()) << c.call << ": no export";

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "app/session.h"
-#include "app/stop_signals.h"
+#include "demo/run.h"
 #include "hooked_host.h"
 #include "scratch_directory.h"
 #include "services/stop_request.h"
@@ -22,7 +21,7 @@ using testing::ScratchDirectory;
 
 class StopTest : public ::testing::Test {
  protected:
-  StopTest() : session(std::make_unique<Session>(host)) { services::clear_stop_request(); }
+  StopTest() : run(std::make_unique<demo::Run>(host)) { services::clear_stop_request(); }
   ~StopTest() override { services::clear_stop_request(); }
 
   void stop_at(std::uint64_t tick, int signal) {
@@ -31,17 +30,10 @@ class StopTest : public ::testing::Test {
   }
 
   HookedHost host;
-  std::unique_ptr<Session> session;
+  std::unique_ptr<demo::Run> run;
   std::ostringstream out;
   std::ostringstream err;
 };
-
-TEST(StopExitStatus, Is128PlusTheSignal) {
-  EXPECT_EQ(stop_exit_status(SIGINT), 130);
-  EXPECT_EQ(stop_exit_status(SIGTERM), 143);
-  EXPECT_EQ(signal_name(SIGINT), "SIGINT");
-  EXPECT_EQ(signal_name(SIGTERM), "SIGTERM");
-}
 
 TEST_F(StopTest, AHeadlessExportStoppedMidRunLeavesNoFileAndNoSummary) {
   ScratchDirectory dir("vortex_stop");
@@ -49,30 +41,18 @@ TEST_F(StopTest, AHeadlessExportStoppedMidRunLeavesNoFileAndNoSummary) {
   options.trace = true;
   options.gif = dir.file("run.gif");
   stop_at(500, SIGTERM);
-  EXPECT_EQ(run_headless(options, host, *session, out, err), 143);
+  EXPECT_EQ(run_headless(options, host, *run, out, err), 143);
   EXPECT_EQ(err.str(), "vortex: stopped by SIGTERM\n");
   EXPECT_EQ(host.tick_count(), 500u) << "the run stops at the wait where the request came";
   EXPECT_TRUE(dir.empty()) << "neither the GIF nor its temporary file";
   EXPECT_EQ(out.str().find("\nend\t"), std::string::npos) << "the run did not reach its end";
 }
 
-TEST_F(StopTest, AStopDuringTheLastStepsAfterTheLastWaitStillStopsTheRun) {
-  // The observer hears of end_program, after every wait: the request comes just before the
-  // run would count as ended normally.
-  struct StopAtEnd : services::WaitObserver {
-    void on_wait(services::WaitKind, std::uint64_t, const gfx::Screen&) override {}
-    void on_end(std::uint64_t, const gfx::Screen&) override { services::request_stop(SIGINT); }
-  } observer;
-  session->runtime.pacing.set_observer(&observer);
-  EXPECT_EQ(session->play(nullptr, err), 130);
-  EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
-}
-
 TEST_F(StopTest, APacedRunStopsAlsoWhileFastForwardingToItsStartScene) {
   Options options;
   options.start_at = 7;
   services::request_stop(SIGINT);  // pending as the opening, run unseen, begins its hold
-  EXPECT_EQ(run(options, host, out, err), 130);
+  EXPECT_EQ(app::run(options, host, out, err), 130);
   EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
   EXPECT_EQ(host.tick_count(), 0u) << "the real host had not taken over yet";
 }
@@ -81,7 +61,7 @@ TEST_F(StopTest, WithoutAStopTheExportIsComplete) {
   ScratchDirectory dir("vortex_stop");
   Options options;
   options.gif = dir.file("run.gif");
-  EXPECT_EQ(run_headless(options, host, *session, out, err), 0) << err.str();
+  EXPECT_EQ(run_headless(options, host, *run, out, err), 0) << err.str();
   EXPECT_TRUE(std::filesystem::exists(options.gif));
   EXPECT_FALSE(std::filesystem::exists(options.gif + ".tmp"));
 }
