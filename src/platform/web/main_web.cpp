@@ -6,13 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "demo/demo.h"
-#include "demo/scenes.h"
-#include "gfx/runtime_error.h"
-#include "gfx/screen.h"
+#include "demo/run.h"
 #include "platform/web/page_options.h"
 #include "platform/web/web_host.h"
-#include "services/runtime.h"
 
 namespace {
 
@@ -69,24 +65,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_host = std::make_unique<WebHost>(parsed.options);
-  auto screen = std::make_unique<gfx::Screen>();
-  auto runtime = std::make_unique<services::Runtime>(*g_host, *screen);
-  auto demo = std::make_unique<demo::Demo>(*runtime);
-  int status = 0;
-  try {
-    demo::run_demo(*demo);
-  } catch (const services::ProgramEnd&) {
-    g_host->finish();
-    // A stop beyond the end leaves the last screen, as a snapshot past the end does.
-    if (parsed.options.stop_tick) g_host->present_if_changed(*screen);
-    report("ended", g_host->ticks_now(), "");
-  } catch (const platform::web::StopAtTick& stop) {
-    g_host->finish();
-    report("stopped", stop.tick, "");
-  } catch (const RuntimeError& e) {
-    g_host->finish();
-    report("failed", g_host->ticks_now(), std::string("vortex: ") + e.what());
-    status = 1;
+  auto run = std::make_unique<demo::Run>(*g_host);
+  const demo::RunOutcome outcome = run->play();
+  g_host->finish();
+  switch (outcome.end) {
+    case demo::RunEnd::finished:
+    case demo::RunEnd::escaped:
+      // A stop beyond the end leaves the last screen, as a snapshot past the end does.
+      if (parsed.options.stop_tick) g_host->present_if_changed(run->screen);
+      report("ended", g_host->ticks_now(), "");
+      break;
+    case demo::RunEnd::host_stopped:
+      report("stopped", g_host->ticks_now(), "");
+      break;
+    default:
+      report("failed", g_host->ticks_now(), outcome.line());
+      break;
   }
-  return status;
+  return outcome.exit_status();
 }

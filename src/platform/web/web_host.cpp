@@ -47,7 +47,7 @@ void WebHost::idle(const gfx::Screen& screen) {
     // reaches the tick.
     if (options_.stop_tick && exporting::png_due(*options_.stop_tick, virtual_ticks_)) {
       present_if_changed(screen);
-      throw StopAtTick{virtual_ticks_};
+      throw services::HostStop{};
     }
     if (emscripten_get_now() - slice_start_ms_ >= kVirtualSliceMs) {
       present_if_changed(screen);

@@ -14,11 +14,6 @@
 
 namespace vortex::platform::web {
 
-// Thrown by idle once the virtual counter reaches the stop tick; that screen is on the canvas.
-struct StopAtTick {
-  std::uint64_t tick = 0;
-};
-
 class WebHost final : public services::Host {
  public:
   explicit WebHost(const PageOptions& options);
@@ -26,8 +21,8 @@ class WebHost final : public services::Host {
   // Page clock: ticks since the host was made. Virtual clock: the waits' count of idle passes.
   std::uint64_t tick_count() override;
   // Page clock: presents the screen if it changed, then sleeps to the next tick boundary.
-  // Virtual clock: advances the counter by one, stops at the stop tick, and now and then
-  // presents and lets the browser run.
+  // Virtual clock: advances the counter by one, and now and then presents and lets the
+  // browser run; at the stop tick it presents that screen and ends the run (HostStop).
   void idle(const gfx::Screen& screen) override;
 
   // One keyboard event of the page, delivered to the trap at once: the page runs it while the
