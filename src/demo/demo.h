@@ -2,6 +2,7 @@
 // every drawing step and inside every wait.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "demo/demo_state.h"
@@ -59,6 +60,12 @@ class Demo {
     step(), rt.pacing.wait_next_tick_if(condition, state.frame_counter);
   }
   [[noreturn]] void end_program() { rt.end_program(); }
+
+  // A scene that can resume part-way announces each pass it can resume at, before it runs.
+  std::function<void(int pass)> on_pass;
+  void pass_begins(int pass) {
+    if (on_pass) on_pass(pass);
+  }
 
  private:
   void step() { rt.escape_trap(); }

@@ -11,13 +11,17 @@ namespace vortex::demo {
 // Start-up and opening: seed, graphics mode, pi, trap armed, grey hold, palette ramp, clear.
 void start_up(Demo& d);
 
-void scene_spiral(Demo& d);               // spiral vortex and poem
+// Spiral vortex and poem; from first_pass on, when the run resumes part-way through it.
+void scene_spiral(Demo& d, int first_pass = 0);
 void scene_torus(Demo& d);                // rotating point torus
 void scene_face(Demo& d);                 // face, corner boxes, blinking eyes
 void scene_sweeps(Demo& d);               // ellipse sweeps and random lines
 void scene_bath(Demo& d);                 // bath scene and credits
 void scene_particles(Demo& d);            // falling and rising particles
 [[noreturn]] void scene_finale(Demo& d);  // magnified letters; ends the program
+
+// Defines, gives the handler to and enables the four Escape slots, as start-up does.
+void arm_escape_trap(Demo& d);
 
 // Paints the screen black and draws the face; reads pi.
 void draw_face(Demo& d);

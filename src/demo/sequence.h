@@ -34,4 +34,17 @@ using SceneHook = std::function<void(int scene)>;
 // run_demo with on_scene called as each of the eight scenes begins.
 [[noreturn]] void run_sequence(Demo& d, const SceneHook& on_scene);
 
+// A place the run can be resumed from with nothing but what outlives a step (the screen, the
+// demo variables, the generator, the clock): the start of a scene, or a pass of a scene that
+// announces its passes (Demo::pass_begins; the spiral does).
+struct Position {
+  int scene = 1;  // 1 to 8
+  int pass = 0;   // 0: the scene's start
+  bool operator==(const Position&) const = default;
+};
+
+// The sequence from a position on, as a whole run goes on from there; on_scene is told the
+// scenes that begin (not the one resumed part-way).
+[[noreturn]] void run_sequence_from(Demo& d, Position from, const SceneHook& on_scene);
+
 }  // namespace vortex::demo

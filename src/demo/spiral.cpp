@@ -77,13 +77,16 @@ void print_poem(Demo& d) {
 
 }  // namespace
 
-void scene_spiral(Demo& d) {
+void scene_spiral(Demo& d, int first_pass) {
   DemoState& s = d.state;
 
-  // Angle before radius, point by point: the first 1000 values after the seed.
-  for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
-    s.point_x[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 2.0L * ext(s.pi));
-    s.point_y[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 100.0L);
+  // Angle before radius, point by point: the first 1000 values after the seed. A resumed
+  // scene finds them in the point arrays already.
+  if (first_pass == 0) {
+    for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
+      s.point_x[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 2.0L * ext(s.pi));
+      s.point_y[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 100.0L);
+    }
   }
   const float limit = spiral::turn_limit(s.pi);
   const float step = spiral::turn_step(s.pi);
@@ -94,25 +97,36 @@ void scene_spiral(Demo& d) {
   // previous angle of the first pass is 0, its own angle: there the two positions are one.
   std::array<float, kPointCount + 1> previous_x{};
   std::array<float, kPointCount + 1> previous_y{};
-  bool first_pass = true;
 
   // In single arithmetic the angle after pass 600 already exceeds the limit: 600 passes.
+  int pass = 0;
   for (float angle = 0.0f; !(ext(angle) > ext(limit));
-       angle = static_cast<float>(ext(angle) + ext(step))) {
+       angle = static_cast<float>(ext(angle) + ext(step)), ++pass) {
+    if (pass < first_pass) {
+      // Resumed part-way: the passes before draw nothing; the last of them only works out
+      // the positions the first pass drawn erases.
+      if (pass + 1 == first_pass) {
+        for (int point = 1; point <= kPointCount; ++point) {
+          previous_x[point] = spiral::point_screen_x(s.point_y[point], s.point_x[point], angle);
+          previous_y[point] = spiral::point_screen_y(s.point_y[point], s.point_x[point], angle);
+        }
+      }
+      continue;
+    }
+    d.pass_begins(pass);
     for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
       const int point = to_int(ext(i));
       const float radius = s.point_y[point];
       const float start_angle = s.point_x[point];
       const float new_x = spiral::point_screen_x(radius, start_angle, angle);
       const float new_y = spiral::point_screen_y(radius, start_angle, angle);
-      const float old_x = first_pass ? new_x : previous_x[point];
-      const float old_y = first_pass ? new_y : previous_y[point];
+      const float old_x = pass == 0 ? new_x : previous_x[point];
+      const float old_y = pass == 0 ? new_y : previous_y[point];
       d.set_pixel(old_x, old_y, 0);
       d.set_pixel(new_x, new_y, 255);
       previous_x[point] = new_x;
       previous_y[point] = new_y;
     }
-    first_pass = false;
     s.frame_counter = static_cast<float>(ext(s.frame_counter) + 1.0L);
     if (spiral::counter_resets(s.pi, angle)) s.frame_counter = 1.0f;
     d.wait_next_tick_if(services::TickCondition::modulus_3);

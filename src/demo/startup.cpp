@@ -21,22 +21,6 @@ constexpr TrapPattern kEscapePatterns[] = {{15, 0x00},
                                            {17, services::kCapsLock},
                                            {18, services::kNumLock | services::kCapsLock}};
 
-void arm_escape_trap(Demo& d) {
-  services::KeyTrap& trap = d.rt.trap;
-  for (const TrapPattern& p : kEscapePatterns) {
-    d.escape_trap();
-    trap.define_trap_key(p.slot, p.flags, services::kEscapeScanCode);
-  }
-  for (const TrapPattern& p : kEscapePatterns) {
-    d.escape_trap();
-    trap.set_trap_handler(p.slot, [&d] { d.end_program(); });
-  }
-  for (const TrapPattern& p : kEscapePatterns) {
-    d.escape_trap();
-    trap.enable_trap_key(p.slot);
-  }
-}
-
 // Entry i becomes (floor(i/8), floor(i/4), floor(i/4)), written through the DAC protocol.
 void load_palette_ramp(Demo& d) {
   d.palette_set_write_index(0);
@@ -52,6 +36,22 @@ void notify(const SceneHook& on_scene, int scene) {
 }
 
 }  // namespace
+
+void arm_escape_trap(Demo& d) {
+  services::KeyTrap& trap = d.rt.trap;
+  for (const TrapPattern& p : kEscapePatterns) {
+    d.escape_trap();
+    trap.define_trap_key(p.slot, p.flags, services::kEscapeScanCode);
+  }
+  for (const TrapPattern& p : kEscapePatterns) {
+    d.escape_trap();
+    trap.set_trap_handler(p.slot, [&d] { d.end_program(); });
+  }
+  for (const TrapPattern& p : kEscapePatterns) {
+    d.escape_trap();
+    trap.enable_trap_key(p.slot);
+  }
+}
 
 void start_up(Demo& d) {
   d.seed_random(150.0);
@@ -69,22 +69,40 @@ void start_up(Demo& d) {
 }
 
 void run_sequence(Demo& d, const SceneHook& on_scene) {
-  notify(on_scene, 1);
-  start_up(d);
-  notify(on_scene, 2);
-  scene_spiral(d);
-  notify(on_scene, 3);
-  scene_torus(d);
-  notify(on_scene, 4);
-  scene_face(d);
-  notify(on_scene, 5);
-  scene_sweeps(d);
-  notify(on_scene, 6);
-  scene_bath(d);
-  notify(on_scene, 7);
-  scene_particles(d);
-  notify(on_scene, 8);
-  scene_finale(d);
+  run_sequence_from(d, Position{}, on_scene);
+}
+
+void run_sequence_from(Demo& d, Position from, const SceneHook& on_scene) {
+  for (int scene = from.scene; scene <= kSceneCount; ++scene) {
+    const bool resumed = scene == from.scene && from.pass > 0;
+    if (!resumed) notify(on_scene, scene);
+    switch (scene) {
+      case 1:
+        start_up(d);
+        break;
+      case 2:
+        scene_spiral(d, resumed ? from.pass : 0);
+        break;
+      case 3:
+        scene_torus(d);
+        break;
+      case 4:
+        scene_face(d);
+        break;
+      case 5:
+        scene_sweeps(d);
+        break;
+      case 6:
+        scene_bath(d);
+        break;
+      case 7:
+        scene_particles(d);
+        break;
+      default:
+        scene_finale(d);
+    }
+  }
+  d.end_program();  // not reached: the finale ends the program
 }
 
 void run_demo(Demo& d) {

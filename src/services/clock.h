@@ -48,6 +48,8 @@ class Pacing {
   void set_observer(WaitObserver* observer) { observer_ = observer; }
   WaitObserver* observer() const { return observer_; }
   std::uint64_t wait_calls() const { return wait_calls_; }
+  // A run resumed from a saved state goes on counting from that state's count.
+  void resume_wait_calls(std::uint64_t calls) { wait_calls_ = calls; }
 
  private:
   void begin_wait(WaitKind kind);
