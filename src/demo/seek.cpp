@@ -1,0 +1,113 @@
+#include "demo/seek.h"
+
+#include <algorithm>
+
+namespace vortex::demo {
+
+namespace {
+
+std::uint64_t scene_start(const Timeline& timeline, int scene) {
+  return timeline.scene_starts[static_cast<std::size_t>(scene - 1)];
+}
+
+SeekTarget at_tick(std::uint64_t tick, const Timeline& timeline) {
+  return {std::min(tick, timeline.end), 0};
+}
+
+SeekTarget at_scene(int scene, const Timeline& timeline) {
+  return {scene_start(timeline, scene), scene};
+}
+
+}  // namespace
+
+std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t now,
+                                      const Timeline& timeline) {
+  now = std::min(now, timeline.end);
+  const int scene = timeline.scene_at(now);
+  switch (request.command) {
+    case Command::back:
+      return at_tick(now > kSeekTicks ? now - kSeekTicks : 0, timeline);
+    case Command::forward:
+      return at_tick(now + kSeekTicks, timeline);
+    case Command::previous_scene:
+      if (scene > 1 && now - scene_start(timeline, scene) <= kSceneRestartTicks) {
+        return at_scene(scene - 1, timeline);
+      }
+      return at_scene(scene, timeline);
+    case Command::next_scene:
+      if (scene == kSceneCount) return std::nullopt;
+      return at_scene(scene + 1, timeline);
+    case Command::start:
+      return at_scene(1, timeline);
+    case Command::step_back:
+      return at_tick(now > 0 ? now - 1 : 0, timeline);
+    case Command::step_forward:
+      return at_tick(now + 1, timeline);
+    case Command::to_tick:
+      return at_tick(request.tick, timeline);
+  }
+  return std::nullopt;
+}
+
+std::uint64_t SeekHost::tick_count() {
+  return forwarding_ ? virtual_ticks_ : inner_.tick_count();
+}
+
+void SeekHost::idle(const gfx::Screen& screen) {
+  if (forwarding_) {
+    if (++virtual_ticks_ >= target_) land(screen);
+    return;
+  }
+  inner_.idle(screen);
+  take_request();
+}
+
+void SeekHost::poll_keys() {
+  // Keys wait until the target is reached: a fast-forward takes a few milliseconds.
+  if (forwarding_) return;
+  inner_.poll_keys();
+  take_request();
+}
+
+void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen) {
+  virtual_ticks_ = from;
+  target_ = to;
+  forwarding_ = true;
+  if (to <= from) land(screen);
+}
+
+void SeekHost::land(const gfx::Screen& screen) {
+  forwarding_ = false;
+  inner_.set_tick(virtual_ticks_);
+  // Playing, the run draws the tick's picture at once; paused, the picture as the counter
+  // reaches the tick stays on show.
+  if (inner_.paused()) inner_.show(screen);
+}
+
+void SeekHost::take_request() {
+  const std::optional<SeekRequest> request = inner_.take_request();
+  if (!request) return;
+  if (const std::optional<SeekTarget> target =
+          seek_target(*request, inner_.tick_count(), timeline_)) {
+    throw SeekRequested{*target};
+  }
+}
+
+void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,
+                   const SceneHook& on_scene) {
+  host.inner().set_timeline(table.timeline());
+  SeekTarget target = start;
+  for (;;) {
+    const Checkpoint& from =
+        target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
+    restore(d, from);
+    host.fast_forward(from.tick, target.scene > 0 ? from.tick : target.tick, d.screen);
+    try {
+      run_sequence_from(d, from.position, on_scene);
+    } catch (const SeekRequested& seek) {
+      target = seek.target;
+    }
+  }
+}
+
+}  // namespace vortex::demo

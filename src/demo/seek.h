@@ -1,0 +1,106 @@
+// Seeking in a run: the watcher's requests (5 s back or forward, a scene's start, one tick
+// either way, a tick), the rule that turns each into a target, and the play of the demo that
+// reaches any target in exactly the state a whole run is in when its counter first reaches
+// that tick.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "demo/checkpoint.h"
+#include "demo/demo.h"
+#include "demo/sequence.h"
+#include "gfx/screen.h"
+#include "services/host.h"
+
+namespace vortex::demo {
+
+enum class Command {
+  back,            // 5 s back
+  forward,         // 5 s forward
+  previous_scene,  // the start of the scene in progress, or of the one before near its start
+  next_scene,      // the start of the next scene
+  start,           // the start of the run
+  step_back,       // one tick back
+  step_forward,    // one tick forward
+  to_tick,         // a tick given with the request
+};
+
+struct SeekRequest {
+  Command command = Command::to_tick;
+  std::uint64_t tick = 0;  // for to_tick
+  bool operator==(const SeekRequest&) const = default;
+};
+
+// Where a seek goes: the moment the counter first reaches a tick, or a scene's start.
+struct SeekTarget {
+  std::uint64_t tick = 0;
+  int scene = 0;  // 1 to 8: the state as that scene begins (tick is its start); 0: by tick
+  bool operator==(const SeekTarget&) const = default;
+};
+
+// The seek of 5 s: 91 ticks (4.998 s).
+inline constexpr std::uint64_t kSeekTicks = 91;
+// Within this much of a scene's start, "previous scene" goes to the scene before: 2 s.
+inline constexpr std::uint64_t kSceneRestartTicks = 36;
+
+// The target of a request made with the counter at now; none when it asks for nothing (the
+// next scene from the last one). Ticks are kept within the run, 0 to its end.
+std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t now,
+                                      const Timeline& timeline);
+
+// Thrown from the waits of a run to unwind it when the watcher asks for a seek.
+struct SeekRequested {
+  SeekTarget target;
+};
+
+// A real-time host the watcher drives, beyond what the demo sees of a host.
+class PlayerHost : public services::Host {
+ public:
+  // The request made since the last call, taken once.
+  virtual std::optional<SeekRequest> take_request() = 0;
+  // The counter reads t from now on, paused or not.
+  virtual void set_tick(std::uint64_t t) = 0;
+  // Shows the screen at once (after a seek while paused).
+  virtual void show(const gfx::Screen& screen) = 0;
+  virtual bool paused() const = 0;
+  // Where the scenes begin and the run ends, once known.
+  virtual void set_timeline(const Timeline& /*timeline*/) {}
+};
+
+// The host a seekable run is played on: after a seek it runs the counter on the virtual clock
+// from the restored state to the target, without showing anything, then hands the counter and
+// the display to the player host, which paces and shows the run from there.
+class SeekHost final : public services::Host {
+ public:
+  SeekHost(PlayerHost& inner, const Timeline& timeline) : inner_(inner), timeline_(timeline) {}
+
+  std::uint64_t tick_count() override;
+  void idle(const gfx::Screen& screen) override;
+  void poll_keys() override;
+
+  // The run has been put back to a state saved at tick from: it reaches tick to on the
+  // virtual clock (at once when to is not later), then plays on the inner host.
+  void fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen);
+  bool forwarding() const { return forwarding_; }
+  PlayerHost& inner() { return inner_; }
+
+ private:
+  void land(const gfx::Screen& screen);
+  // Throws SeekRequested for a request of the watcher that asks for something.
+  void take_request();
+
+  PlayerHost& inner_;
+  const Timeline& timeline_;
+  bool forwarding_ = false;
+  std::uint64_t virtual_ticks_ = 0;
+  std::uint64_t target_ = 0;
+};
+
+// Plays the demo from start, and again from each target the watcher seeks, to its end
+// (ProgramEnd) or until a stop request, a run-time error or an export failure unwinds it.
+// d's runtime runs on host; on_scene is told each scene that begins.
+[[noreturn]] void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table,
+                                SeekTarget start, const SceneHook& on_scene);
+
+}  // namespace vortex::demo

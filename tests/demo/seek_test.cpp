@@ -1,0 +1,349 @@
+// Seeks against whole runs: the screen at the landing of every seek is the screen a whole run
+// has when its counter first reaches the tick, and the waits after it are the whole run's.
+#include "demo/seek.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo/checkpoint.h"
+#include "demo/scenes.h"
+#include "demo/sequence.h"
+#include "export/crc.h"
+#include "export/trace.h"
+#include "platform/headless_host.h"
+#include "services/clock.h"
+#include "services/runtime.h"
+
+namespace vortex::demo {
+namespace {
+
+struct ScreenCrc {
+  std::uint32_t pixels = 0;
+  std::uint32_t palette = 0;
+  bool operator==(const ScreenCrc&) const = default;
+};
+
+ScreenCrc crc_of(const gfx::Screen& screen) {
+  return {exporting::pixels_crc(screen), exporting::palette_crc(screen)};
+}
+
+// Every wait as the trace prints it, numbered by the run's own count of waits.
+class WaitLines : public services::WaitObserver {
+ public:
+  explicit WaitLines(const services::Pacing& pacing) : pacing_(pacing) {}
+  void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override {
+    if (muted) return;
+    lines.push_back(exporting::trace_wait_line(pacing_.wait_calls(), kind, ticks,
+                                               exporting::pixels_crc(screen),
+                                               exporting::palette_crc(screen)));
+  }
+  void on_end(std::uint64_t ticks, const gfx::Screen& screen) override {
+    lines.push_back(exporting::trace_end_line(ticks, exporting::pixels_crc(screen),
+                                              exporting::palette_crc(screen)));
+  }
+  std::function<bool()> muted_when;
+  bool muted = false;
+  std::vector<std::string> lines;
+
+ private:
+  const services::Pacing& pacing_;
+};
+
+// One whole run on the headless host: the screen as the counter first reaches each tick, and
+// every wait line.
+struct WholeRun {
+  std::vector<ScreenCrc> at_tick;  // at_tick[t]: as the counter first reaches t (t >= 1)
+  std::vector<std::string> lines;
+  std::uint64_t end = 0;
+
+  WholeRun() {
+    platform::HeadlessHost host;
+    auto screen = std::make_unique<gfx::Screen>();
+    auto runtime = std::make_unique<services::Runtime>(host, *screen);
+    auto demo = std::make_unique<Demo>(*runtime);
+    WaitLines waits(runtime->pacing);
+    runtime->pacing.set_observer(&waits);
+    at_tick.push_back(crc_of(*screen));
+    host.set_tick_listener(
+        [&](std::uint64_t, const gfx::Screen& s) { at_tick.push_back(crc_of(s)); });
+    try {
+      run_demo(*demo);
+    } catch (const services::ProgramEnd&) {
+    }
+    lines = std::move(waits.lines);
+    end = host.tick_count();
+  }
+
+  // The lines from the wait numbered first_wait on.
+  std::vector<std::string> lines_from(std::uint64_t first_wait) const {
+    return {lines.begin() + static_cast<std::ptrdiff_t>(first_wait - 1), lines.end()};
+  }
+};
+
+const WholeRun& whole_run() {
+  static const WholeRun run;
+  return run;
+}
+
+const CheckpointTable& table() {
+  static const CheckpointTable t = CheckpointTable::record();
+  return t;
+}
+
+// Ends a scripted play once it has seen what it wanted.
+struct Enough {};
+
+// A player host on the virtual clock, as a watcher would drive it: requests made as the
+// counter reaches given ticks, paused or playing; it notes every landing.
+class ScriptedPlayerHost final : public PlayerHost {
+ public:
+  struct Landing {
+    std::uint64_t tick;
+    std::optional<ScreenCrc> shown;  // the screen shown at the landing, when paused
+    std::uint64_t wait_calls;        // waits made before the landing
+  };
+
+  std::uint64_t tick_count() override { return ticks_; }
+  void idle(const gfx::Screen&) override { ++ticks_; }
+  std::optional<SeekRequest> take_request() override {
+    if (next_ < script.size() && script[next_].first <= ticks_) return script[next_++].second;
+    return std::nullopt;
+  }
+  void set_tick(std::uint64_t t) override {
+    ticks_ = t;
+    landings.push_back({t, std::nullopt, pacing ? pacing->wait_calls() : 0});
+    if (on_landing) on_landing();
+  }
+  void show(const gfx::Screen& screen) override {
+    landings.back().shown = crc_of(screen);
+    if (on_show) on_show();
+  }
+  bool paused() const override { return paused_flag; }
+  void set_timeline(const Timeline& t) override { timeline = t; }
+
+  std::vector<std::pair<std::uint64_t, SeekRequest>> script;  // (at tick, request)
+  bool paused_flag = false;
+  std::function<void()> on_landing;
+  std::function<void()> on_show;
+  const services::Pacing* pacing = nullptr;
+  std::vector<Landing> landings;
+  std::optional<Timeline> timeline;
+
+ private:
+  std::uint64_t ticks_ = 0;
+  std::size_t next_ = 0;
+};
+
+// A demo played seekably on a scripted host, with every wait after a landing recorded.
+struct SeekablePlay {
+  ScriptedPlayerHost player;
+  SeekHost host{player, table().timeline()};
+  std::unique_ptr<gfx::Screen> screen = std::make_unique<gfx::Screen>();
+  std::unique_ptr<services::Runtime> runtime = std::make_unique<services::Runtime>(host, *screen);
+  std::unique_ptr<Demo> demo = std::make_unique<Demo>(*runtime);
+  WaitLines waits{runtime->pacing};
+  // The lines since the last landing.
+  std::vector<std::string> since_landing;
+
+  SeekablePlay() {
+    player.pacing = &runtime->pacing;
+    runtime->pacing.set_observer(&waits);
+  }
+
+  // Plays from start to the end of the run or to Enough; true at the end of the run.
+  bool play(SeekTarget start) {
+    // A landing starts a new stretch: the lines before it were the fast-forward's or an
+    // earlier stretch's.
+    std::function<void()> chained = player.on_landing;
+    player.on_landing = [&, chained] {
+      waits.lines.clear();
+      if (chained) chained();
+    };
+    waits.muted = false;
+    try {
+      play_seekable(*demo, host, table(), start, nullptr);
+    } catch (const services::ProgramEnd&) {
+      return true;
+    } catch (const Enough&) {
+    }
+    return false;
+  }
+};
+
+// Ticks in every scene, at both sides of each scene start, and the end of the run.
+std::vector<std::uint64_t> ticks_across_the_run() {
+  std::vector<std::uint64_t> ticks;
+  for (std::uint64_t t = 1; t < whole_run().end; t += 23) ticks.push_back(t);
+  for (std::uint64_t start : table().timeline().scene_starts) {
+    if (start >= 2) ticks.push_back(start - 1);
+    if (start >= 1) ticks.push_back(start);
+    ticks.push_back(start + 1);
+  }
+  ticks.push_back(whole_run().end);
+  return ticks;
+}
+
+TEST(CheckpointTableTest, TimelineIsTheWholeRunsScenesAndEnd) {
+  platform::HeadlessHost host;
+  auto screen = std::make_unique<gfx::Screen>();
+  auto runtime = std::make_unique<services::Runtime>(host, *screen);
+  auto demo = std::make_unique<Demo>(*runtime);
+  std::vector<std::uint64_t> starts;
+  try {
+    run_sequence(*demo, [&](int) { starts.push_back(host.tick_count()); });
+  } catch (const services::ProgramEnd&) {
+  }
+  const Timeline& timeline = table().timeline();
+  EXPECT_EQ(std::vector<std::uint64_t>(timeline.scene_starts.begin(), timeline.scene_starts.end()),
+            starts);
+  EXPECT_EQ(timeline.end, 1887u);
+  EXPECT_EQ(timeline.scene_at(0), 1);
+  EXPECT_EQ(timeline.scene_at(starts[2] - 1), 2);
+  EXPECT_EQ(timeline.scene_at(starts[2]), 3);
+  EXPECT_EQ(timeline.scene_at(5000), 8);
+}
+
+TEST(CheckpointTableTest, SavesEachSceneStartAndSpiralPassesInRunOrder) {
+  const std::vector<Checkpoint>& saved = table().checkpoints();
+  for (int scene = 1; scene <= kSceneCount; ++scene) {
+    EXPECT_EQ(table().scene_start(scene).position, (Position{scene, 0}));
+    EXPECT_EQ(table().scene_start(scene).tick, table().timeline().scene_starts[scene - 1]);
+  }
+  EXPECT_EQ(saved.size(),
+            static_cast<std::size_t>(kSceneCount + 600 / kPassesBetweenCheckpoints - 1));
+  for (std::size_t i = 1; i < saved.size(); ++i) {
+    EXPECT_LE(saved[i - 1].tick, saved[i].tick);
+    EXPECT_LT(saved[i - 1].wait_calls, saved[i].wait_calls);
+  }
+  for (std::uint64_t t : {1ull, 73ull, 74ull, 300ull, 1887ull}) {
+    EXPECT_LT(table().before(t).tick, t);
+    EXPECT_EQ(&table().before(t), &table().before(t + 1 - 1));
+  }
+  EXPECT_EQ(table().before(0).position, (Position{1, 0}));
+}
+
+TEST(SeekTest, LandsOnTheWholeRunsScreenAtTicksAcrossEveryScene) {
+  for (std::uint64_t t : ticks_across_the_run()) {
+    SeekablePlay play;
+    play.player.paused_flag = true;
+    play.player.on_show = [] { throw Enough{}; };
+    play.play({t, 0});
+    ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
+    EXPECT_EQ(play.player.landings[0].tick, t);
+    EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t]) << "tick " << t;
+  }
+}
+
+TEST(SeekTest, ThePlayAfterASeekIsTheWholeRunsFromThere) {
+  // Back into the spiral, forward into the particles, back across scenes into the torus.
+  for (const SeekRequest& request :
+       {SeekRequest{Command::to_tick, 300}, SeekRequest{Command::to_tick, 1500},
+        SeekRequest{Command::back, 0}, SeekRequest{Command::forward, 0},
+        SeekRequest{Command::previous_scene, 0}, SeekRequest{Command::next_scene, 0}}) {
+    SeekablePlay play;
+    play.player.script = {{700, request}};
+    ASSERT_TRUE(play.play({0, 0}));
+    ASSERT_EQ(play.player.landings.size(), 2u);
+    const ScriptedPlayerHost::Landing& landing = play.player.landings[1];
+    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1))
+        << "after landing at " << landing.tick;
+  }
+}
+
+TEST(SeekTest, SeeksOneAfterAnotherEachLandExactly) {
+  SeekablePlay play;
+  play.player.script = {{100, {Command::to_tick, 1200}}, {1250, {Command::to_tick, 50}},
+                        {60, {Command::next_scene, 0}},  {200, {Command::forward, 0}},
+                        {300, {Command::start, 0}},      {10, {Command::to_tick, 1886}}};
+  play.player.paused_flag = true;
+  std::vector<std::optional<ScreenCrc>> expected;
+  ASSERT_TRUE(play.play({0, 0}));
+  const std::vector<ScriptedPlayerHost::Landing>& landings = play.player.landings;
+  ASSERT_EQ(landings.size(), 7u);
+  // From tick 60 of the opening the next scene is the spiral.
+  const std::uint64_t spiral = table().timeline().scene_starts[1];
+  const std::vector<std::uint64_t> ticks = {0, 1200, 50, spiral, 200 + kSeekTicks, 0, 1886};
+  for (std::size_t i = 0; i < landings.size(); ++i) {
+    EXPECT_EQ(landings[i].tick, ticks[i]) << i;
+    if (ticks[i] > 0 && i != 3) {
+      EXPECT_EQ(landings[i].shown, whole_run().at_tick[ticks[i]]) << "tick " << ticks[i];
+    }
+  }
+  EXPECT_EQ(play.waits.lines, whole_run().lines_from(landings.back().wait_calls + 1));
+}
+
+TEST(SeekTest, SteppingForwardThenBackReturnsTheSamePicture) {
+  SeekablePlay play;
+  play.player.paused_flag = true;
+  play.player.script = {
+      {0, {Command::step_forward, 0}}, {0, {Command::step_back, 0}}, {0, {Command::step_back, 0}}};
+  play.player.on_show = [&] {
+    if (play.player.landings.size() == 4) throw Enough{};
+  };
+  play.play({640, 0});
+  const std::vector<ScriptedPlayerHost::Landing>& landings = play.player.landings;
+  ASSERT_EQ(landings.size(), 4u);
+  EXPECT_EQ(landings[1].tick, 641u);
+  EXPECT_EQ(landings[2].tick, 640u);
+  EXPECT_EQ(landings[3].tick, 639u);
+  EXPECT_EQ(landings[0].shown, landings[2].shown);
+  EXPECT_NE(landings[0].shown, landings[1].shown);
+  for (const auto& landing : landings) EXPECT_EQ(landing.shown, whole_run().at_tick[landing.tick]);
+}
+
+TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
+  for (int scene = 1; scene <= kSceneCount; ++scene) {
+    SeekablePlay play;
+    ASSERT_TRUE(play.play({0, scene}));
+    EXPECT_EQ(play.player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
+    EXPECT_EQ(play.waits.lines, whole_run().lines_from(table().scene_start(scene).wait_calls + 1))
+        << "scene " << scene;
+  }
+  SeekablePlay play;
+  play.play({0, 0});
+  EXPECT_EQ(play.player.timeline->end, whole_run().end);
+}
+
+TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
+  Timeline timeline;
+  timeline.scene_starts = {0, 73, 486, 656, 996, 1053, 1229, 1739};
+  timeline.end = 1887;
+  const struct {
+    Command command;
+    std::uint64_t now;
+    std::optional<SeekTarget> target;
+  } cases[] = {
+      {Command::back, 500, SeekTarget{500 - kSeekTicks, 0}},
+      {Command::back, 50, SeekTarget{0, 0}},
+      {Command::forward, 500, SeekTarget{500 + kSeekTicks, 0}},
+      {Command::forward, 1850, SeekTarget{1887, 0}},
+      {Command::previous_scene, 600, SeekTarget{486, 3}},
+      {Command::previous_scene, 486 + kSceneRestartTicks, SeekTarget{73, 2}},
+      {Command::previous_scene, 486 + kSceneRestartTicks + 1, SeekTarget{486, 3}},
+      {Command::previous_scene, 10, SeekTarget{0, 1}},
+      {Command::next_scene, 0, SeekTarget{73, 2}},
+      {Command::next_scene, 485, SeekTarget{486, 3}},
+      {Command::next_scene, 1739, std::nullopt},
+      {Command::start, 1000, SeekTarget{0, 1}},
+      {Command::step_forward, 640, SeekTarget{641, 0}},
+      {Command::step_forward, 1887, SeekTarget{1887, 0}},
+      {Command::step_back, 640, SeekTarget{639, 0}},
+      {Command::step_back, 0, SeekTarget{0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(seek_target({c.command, 0}, c.now, timeline), c.target)
+        << static_cast<int>(c.command) << " at " << c.now;
+  }
+  EXPECT_EQ(seek_target({Command::to_tick, 1139}, 5, timeline), (SeekTarget{1139, 0}));
+  EXPECT_EQ(seek_target({Command::to_tick, 99999}, 5, timeline), (SeekTarget{1887, 0}));
+}
+
+}  // namespace
+}  // namespace vortex::demo
