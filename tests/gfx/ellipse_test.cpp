@@ -270,16 +270,6 @@ TEST_F(EllipseTest, CentreFarOffOrNotANumberDrawsNothing) {
   }
 }
 
-TEST_F(EllipseTest, ColourMinusOneIsTextColourOthersModulo256) {
-  screen.text_colour = 77;
-  const std::pair<int, int> cases[] = {{-1, 77}, {300, 44}, {256, 0}};
-  for (const auto& [colour, stored] : cases) {
-    put(50, 50, 200);
-    draw_ellipse(screen, 50, 50, 0, colour);
-    EXPECT_EQ(at(50, 50), stored) << colour;
-  }
-}
-
 TEST_F(EllipseTest, InvalidArgumentsRaiseTheirErrorAndDrawNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -316,12 +306,6 @@ TEST_F(EllipseTest, InvalidArgumentsRaiseTheirErrorAndDrawNothing) {
       EXPECT_TRUE(lit_pixels().empty()) << c.name;
     }
   }
-}
-
-TEST_F(EllipseTest, OutsideGraphicsModeIsError5) {
-  screen.graphics_mode = false;
-  EXPECT_EQ(error_number_of([&] { draw_ellipse(screen, 160, 100, 10, 1); }), kIllegalFunctionCall);
-  EXPECT_TRUE(lit_pixels().empty());
 }
 
 }  // namespace

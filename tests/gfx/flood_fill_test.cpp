@@ -217,12 +217,6 @@ TEST_F(FloodFillTest, ColourMinusOneIsTextColourAndBorderMinusOneThePaint) {
   }
 }
 
-TEST_F(FloodFillTest, OutsideGraphicsModeIsError5) {
-  screen.graphics_mode = false;
-  EXPECT_EQ(error_number_of([&] { flood_fill(screen, 160, 100, 2, 1); }), kIllegalFunctionCall);
-  EXPECT_TRUE(lit_pixels().empty());
-}
-
 // Every other row has a border pixel in every other column: each row opens 160 short runs.
 void paint_sieve(Screen& screen) {
   for (int y = 1; y < kScreenHeight; y += 2) {

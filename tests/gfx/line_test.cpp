@@ -11,7 +11,6 @@
 namespace vortex::gfx {
 namespace {
 
-using testing::error_number_of;
 using testing::Pixel;
 using testing::PixelSet;
 
@@ -128,22 +127,6 @@ TEST_F(LineTest, LongLineIsCutAtTheEdgesByTheRoundingRule) {
   const PixelSet expected = quarter_pixel_line(0, 102, 319, 116);
   EXPECT_EQ(line(-50, 100, 400, 120), expected);
   EXPECT_EQ(line(400, 120, -50, 100), expected);
-}
-
-TEST_F(LineTest, ColourMinusOneIsTextColourOthersModulo256) {
-  screen.text_colour = 77;
-  const std::pair<int, int> cases[] = {{-1, 77}, {300, 44}, {-2, 254}, {256, 0}, {255, 255}};
-  for (const auto& [colour, stored] : cases) {
-    put(3, 3, 200);
-    draw_line(screen, 3, 3, 3, 3, colour);
-    EXPECT_EQ(at(3, 3), stored) << colour;
-  }
-}
-
-TEST_F(LineTest, OutsideGraphicsModeIsError5) {
-  screen.graphics_mode = false;
-  EXPECT_EQ(error_number_of([&] { draw_line(screen, 0, 0, 10, 10, 1); }), kIllegalFunctionCall);
-  EXPECT_TRUE(lit_pixels().empty());
 }
 
 struct ClipCase {

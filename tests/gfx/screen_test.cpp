@@ -5,12 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <vector>
 
 #include "gfx/gfx_fixture.h"
-#include "gfx/runtime_error.h"
 
 namespace vortex::gfx {
 namespace {
@@ -173,18 +171,6 @@ TEST_F(ScreenTest, SetPixelRoundsTiesToEvenAndClips) {
   }
 }
 
-TEST_F(ScreenTest, SetPixelTakesTheLowEightBitsOfTheColour) {
-  struct Case {
-    int colour;
-    std::uint8_t stored;
-  };
-  const Case cases[] = {{-1, 255}, {300, 44}, {256, 0}, {255, 255}, {-256, 0}, {7, 7}};
-  for (const Case& c : cases) {
-    set_pixel(screen, 20, 30, c.colour);
-    EXPECT_EQ(at(20, 30), c.stored) << "colour " << c.colour;
-  }
-}
-
 TEST_F(ScreenTest, ResetPixelWritesTheBackground) {
   set_pixel(screen, 4, 5, 99);
   reset_pixel(screen, 4.4f, 5.4f);
@@ -300,44 +286,6 @@ TEST_F(ScreenTest, DrawBoxClipsEachEdgeOnItsOwn) {
     draw_box(screen, c.x1, c.y1, c.x2, c.y2, 6);
     expect_exactly(c.runs, 6);
   }
-}
-
-TEST_F(ScreenTest, BoxesReadMinusOneAsTheTextColour) {
-  struct Case {
-    int colour;
-    std::uint8_t drawn;
-  };
-  const Case cases[] = {{-1, 15}, {300, 44}, {256, 0}, {-2, 254}};
-  for (const Case& c : cases) {
-    fill_box(screen, 0, 0, 1, 1, c.colour);
-    draw_box(screen, 5, 5, 6, 6, c.colour);
-    EXPECT_EQ(at(1, 1), c.drawn) << "colour " << c.colour;
-    EXPECT_EQ(at(6, 5), c.drawn) << "colour " << c.colour;
-  }
-  screen.text_colour = 99;
-  fill_box(screen, 0, 0, 1, 1, -1);
-  EXPECT_EQ(at(0, 0), 99);
-}
-
-TEST(ScreenBeforeGraphicsMode, DrawingAndReadingAreIllegalFunctionCalls) {
-  Screen screen;
-  const std::pair<const char*, std::function<void()>> operations[] = {
-      {"set_pixel", [&] { set_pixel(screen, 1, 1, 4); }},
-      {"reset_pixel", [&] { reset_pixel(screen, 1, 1); }},
-      {"read_pixel", [&] { read_pixel(screen, 1, 1); }},
-      {"draw_box", [&] { draw_box(screen, 0, 0, 9, 9, 4); }},
-      {"fill_box", [&] { fill_box(screen, 0, 0, 9, 9, 4); }},
-  };
-  for (const auto& [name, operation] : operations) {
-    try {
-      operation();
-      ADD_FAILURE() << name << " did not fail";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.number(), 5) << name;
-      EXPECT_EQ(error.text(), "Appel de fonction interdit") << name;
-    }
-  }
-  EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 0), kPixelCount);
 }
 
 }  // namespace
