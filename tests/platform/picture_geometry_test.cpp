@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace vortex::platform {
 namespace {
 
@@ -24,6 +27,20 @@ struct Case {
 
 constexpr auto k43 = PixelAspect::four_by_three;
 constexpr auto kSquare = PixelAspect::square;
+
+// "1920x1080 4:3 pixels, whole multiples": the output, the pixel shape and the scaling.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.output.width << "x" << c.output.height << (c.aspect == k43 ? " 4:3" : " square")
+       << " pixels" << (c.integer_scale ? ", whole multiples" : "");
+}
+
+// Named after the output and the pixel shape, e.g. Fitted/PictureGeometryTest.
+// PlacesAndEnlargesThePicture/out_1920x1080_four_by_three.
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  const Case& c = info.param;
+  return "out_" + std::to_string(c.output.width) + "x" + std::to_string(c.output.height) +
+         (c.aspect == k43 ? "_four_by_three" : "_square");
+}
 
 class PictureGeometryTest : public ::testing::TestWithParam<Case> {};
 
@@ -56,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Square pixels: 8:5.
         Case{{960, 600}, kSquare, false, {{0, 0, 960, 600}, 3, 3, false}},
         Case{{1920, 1080}, kSquare, false, {{96, 0, 1728, 1080}, 5, 5, false}},
-        Case{{960, 720}, kSquare, false, {{0, 60, 960, 600}, 3, 3, false}}));
+        Case{{960, 720}, kSquare, false, {{0, 60, 960, 600}, 3, 3, false}}),
+    case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     WholeMultiples, PictureGeometryTest,
@@ -72,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{1920, 1080}, kSquare, true, {{160, 40, 1600, 1000}, 5, 5, true}},
         Case{{320, 200}, kSquare, true, {{0, 0, 320, 200}, 1, 1, true}},
         // Too small for any whole multiple: the fitted picture.
-        Case{{300, 200}, k43, true, {{16, 0, 267, 200}, 1, 1, false}}));
+        Case{{300, 200}, k43, true, {{16, 0, 267, 200}, 1, 1, false}}),
+    case_name);
 
 }  // namespace
 }  // namespace vortex::platform
