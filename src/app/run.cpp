@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,11 +9,11 @@
 #include "app/headless_ticks.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
+#include "export/export.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
-#include "services/output_error.h"
 
 namespace vortex::app {
 
@@ -42,10 +41,19 @@ int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks, std
   return status;
 }
 
-std::vector<exporting::ScheduledPng> scheduled_pngs(const Options& options) {
-  std::vector<exporting::ScheduledPng> pictures;
-  for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
-  return pictures;
+// The exports the options ask for, in the order they are opened, fed and finished: the one
+// place where an export joins the program.
+void add_exports(const Options& options, std::ostream& out, exporting::ExportSet& exports) {
+  if (options.trace) exports.add(std::make_unique<exporting::TraceWriter>(out));
+  if (!options.png_at.empty()) {
+    std::vector<exporting::ScheduledPng> pictures;
+    for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
+    exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
+  }
+  if (!options.gif.empty()) exports.add(std::make_unique<exporting::GifExporter>(options.gif));
+  if (!options.frames.empty()) {
+    exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
+  }
 }
 
 }  // namespace
@@ -76,46 +84,12 @@ int run_headless(const Options& options, platform::HeadlessHost& host, std::ostr
 
 int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run& run,
                  std::ostream& out, std::ostream& err) {
-  std::optional<exporting::TraceWriter> trace;
-  if (options.trace) {
-    trace.emplace(out);
-    run.runtime.pacing.set_observer(&*trace);
-  }
-  exporting::PngSchedule pngs(scheduled_pngs(options));
-  struct PathExport {
-    std::string path;
-    std::unique_ptr<exporting::RunExport> run_export;
-  };
-  std::vector<PathExport> exports;
-  if (!options.gif.empty()) {
-    exports.push_back({options.gif, std::make_unique<exporting::GifExporter>()});
-  }
-  if (!options.frames.empty()) {
-    exports.push_back({options.frames, std::make_unique<exporting::FramesExporter>()});
-  }
-  int status = 1;
-  try {
-    std::string error;
-    for (PathExport& e : exports) {
-      if (!e.run_export->open(e.path, &error)) throw services::OutputError(error);
-    }
-    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& screen) {
-      pngs.on_tick(t, screen);
-      for (PathExport& e : exports) e.run_export->on_tick(t, screen);
-    });
-    status = play_timed(options, run, {}, err);
-    if (status == 0) {
-      pngs.finish(run.screen);
-      for (PathExport& e : exports) {
-        if (!e.run_export->finish(host.tick_count(), run.screen, &error)) {
-          throw services::OutputError(error);
-        }
-      }
-    }
-  } catch (const services::OutputError& e) {
-    err << "vortex: " << e.what() << '\n';
-    status = 1;
-  }
+  exporting::ExportSet exports;
+  add_exports(options, out, exports);
+  run.runtime.pacing.set_observer(&exports);
+  host.set_tick_listener(
+      [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });
+  const int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
   host.set_tick_listener(nullptr);
   run.runtime.pacing.set_observer(nullptr);
   if (status == 0) {

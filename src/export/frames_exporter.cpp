@@ -37,10 +37,11 @@ FramesExporter::~FramesExporter() {
   discard();
 }
 
-bool FramesExporter::open(const std::string& path, std::string* error) {
-  if (!dir_.empty()) fail("cannot write " + path + ": the export is already in use");
-  if (!ok()) return report(error);
-  dir_ = path;
+void FramesExporter::open() {
+  const std::string path = dir_.string();
+  if (opened_) fail(path, "the export is already in use");
+  check();
+  opened_ = true;
   std::error_code code;
   for (fs::path missing = dir_; !missing.empty() && !fs::exists(missing, code);
        missing = missing.parent_path()) {
@@ -50,35 +51,39 @@ bool FramesExporter::open(const std::string& path, std::string* error) {
   if (!fs::create_directories(dir_, code) && code) {
     created_dirs_.clear();
     fail(path, code.message());
-    return report(error);
+    return check();
   }
   if (!fs::is_directory(dir_, code)) {
     created_dirs_.clear();
     fail(path, std::strerror(ENOTDIR));
-    return report(error);
+    return check();
   }
   const fs::path list = dir_ / kListName;
   list_ = std::fopen((list.string() + ".part").c_str(), "wb");
   if (list_ == nullptr) {
     fail(list.string(), std::strerror(errno));
     discard();
-    return report(error);
+    return check();
   }
   list_created_ = true;
   std::fputs(kListHeader, list_);
-  return report(error);
 }
 
 void FramesExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
-  if (list_ == nullptr || !ok()) return;
+  check();
+  if (list_ == nullptr) return;
   const std::uint64_t shown_from = recorder_.current_start();
   const std::optional<FrameStart> start = recorder_.observe(t, screen);
   if (!start) return;
   if (recorder_.frame_count() > 1) write_duration(shown_from, start->tick);
   write_picture(start->tick, screen);
+  if (!ok()) {
+    discard();  // the first failure stops the export
+    return check();
+  }
 }
 
-bool FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen, std::string* error) {
+void FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (list_ == nullptr && ok()) fail("cannot write the frames: the export is not open");
   if (ok() && recorder_.empty()) {
     recorder_.observe(end_tick, screen);
@@ -91,11 +96,10 @@ bool FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen, s
   close_list();
   if (!ok()) {
     discard();
-    return report(error);
+    return check();
   }
   written_.clear();
   created_dirs_.clear();
-  return true;
 }
 
 void FramesExporter::write_picture(std::uint64_t tick, const gfx::Screen& screen) {

@@ -21,10 +21,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "export/export.h"
 #include "export/frame_recorder.h"
-#include "export/run_export.h"
 
 namespace vortex::exporting {
 
@@ -34,15 +35,15 @@ std::string frame_file_name(std::uint64_t tick);
 // Microseconds as seconds with six decimals: 54925 -> "0.054925".
 std::string seconds_text(std::uint64_t microseconds);
 
-class FramesExporter final : public RunExport {
+class FramesExporter final : public Export {
  public:
-  FramesExporter() = default;
+  // dir is the directory DIR.
+  explicit FramesExporter(std::filesystem::path dir) : dir_(std::move(dir)) {}
   ~FramesExporter() override;
 
-  // path is the directory DIR.
-  bool open(const std::string& path, std::string* error) override;
+  void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
-  bool finish(std::uint64_t end_tick, const gfx::Screen& screen, std::string* error) override;
+  void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
 
  private:
   void write_picture(std::uint64_t tick, const gfx::Screen& screen);
@@ -51,6 +52,7 @@ class FramesExporter final : public RunExport {
   void discard();
 
   std::filesystem::path dir_;
+  bool opened_ = false;
   std::vector<std::filesystem::path> created_dirs_;  // innermost first
   std::FILE* list_ = nullptr;                        // frames.txt under its temporary name
   bool list_created_ = false;

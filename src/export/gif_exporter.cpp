@@ -44,35 +44,36 @@ int GifExporter::write_scratch(GifFileType* gif, const GifByteType* data, int le
   return static_cast<int>(written);
 }
 
-bool GifExporter::open(const std::string& path, std::string* error) {
-  if (!path_.empty()) fail("cannot write " + path + ": the export is already in use");
-  if (!ok()) return report(error);
-  path_ = path;
+void GifExporter::open() {
+  if (opened_) fail(path_, "the export is already in use");
+  check();
+  opened_ = true;
+  const std::string& path = path_;
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     fail(path, std::strerror(EISDIR));
-    return report(error);
+    return check();
   }
   // The scratch file lies beside the output, on the same disk, and is unlinked at once.
   scratch_ = std::fopen(scratch_name(path).c_str(), "w+b");
   if (scratch_ == nullptr || std::remove(scratch_name(path).c_str()) != 0) {
     fail(path, std::strerror(errno));
     discard();
-    return report(error);
+    return check();
   }
   int code = 0;
   gif_ = EGifOpen(this, write_scratch, &code);
   if (gif_ == nullptr) {
     gif_failed(code);
     discard();
-    return report(error);
+    return check();
   }
   EGifSetGifVersion(gif_, true);
   if (colours_ == nullptr) colours_ = GifMakeMapObject(256, nullptr);
   if (colours_ == nullptr) {
     fail(path, std::strerror(ENOMEM));
     discard();
-    return report(error);
+    return check();
   }
   // The global table written here is a stand-in; the final copy replaces it.
   static const GifByteType kLoopForever[3] = {1, 0, 0};
@@ -84,18 +85,23 @@ bool GifExporter::open(const std::string& path, std::string* error) {
     gif_failed(gif_->Error);
     discard();
   }
-  return report(error);
+  check();
 }
 
 void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
-  if (gif_ == nullptr || !ok()) return;
+  check();
+  if (gif_ == nullptr) return;
   const std::optional<FrameStart> start = recorder_.observe(t, screen);
   if (!start) return;
   if (recorder_.frame_count() > 1) write_frame(recorder_.previous(), pending_, start->tick);
   pending_ = *start;
+  if (!ok()) {
+    discard();  // the first failure stops the export
+    return check();
+  }
 }
 
-bool GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen, std::string* error) {
+void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (gif_ == nullptr && ok()) fail("cannot write the GIF: the export is not open");
   if (ok()) {
     if (recorder_.empty()) pending_ = *recorder_.observe(end_tick, screen);
@@ -105,12 +111,11 @@ bool GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen, std:
   if (ok()) write_final_file();
   if (!ok()) {
     discard();
-    return report(error);
+    return check();
   }
   std::fclose(scratch_);
   scratch_ = nullptr;
   temporary_created_ = false;
-  return true;
 }
 
 void GifExporter::write_frame(const Frame& frame, const FrameStart& start, std::uint64_t end) {

@@ -6,17 +6,18 @@
 // round(time(b) * 100) - round(time(a) * 100) hundredths, so each frame starts within half a
 // hundredth of its exact time and the delays add up to the length of the run; a tick that
 // changes nothing adds its time to the frame shown. The animation loops (NETSCAPE2.0, loop
-// count 0). Colour tables: see gif_colours.h. Use: see run_export.h.
+// count 0). Colour tables: see gif_colours.h. Use: see export.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "export/export.h"
 #include "export/frame_recorder.h"
 #include "export/gif_colours.h"
-#include "export/run_export.h"
 
 struct GifFileType;
 struct ColorMapObject;
@@ -26,14 +27,14 @@ namespace vortex::exporting {
 // The longest wait one GIF image can carry; a longer frame goes on in 1x1 images.
 inline constexpr std::uint64_t kMaxGifDelay = 65535;
 
-class GifExporter final : public RunExport {
+class GifExporter final : public Export {
  public:
-  GifExporter() = default;
+  explicit GifExporter(std::string path) : path_(std::move(path)) {}
   ~GifExporter() override;
 
-  bool open(const std::string& path, std::string* error) override;
+  void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
-  bool finish(std::uint64_t end_tick, const gfx::Screen& screen, std::string* error) override;
+  void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
 
  private:
   // Writes the frame that shows from start.tick to end.
@@ -46,6 +47,7 @@ class GifExporter final : public RunExport {
   static int write_scratch(GifFileType* gif, const unsigned char* data, int length);
 
   std::string path_;
+  bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // giflib's output; unlinked, so it goes when closed
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;

@@ -3,14 +3,8 @@
 #include <algorithm>
 
 #include "export/png_writer.h"
-#include "services/output_error.h"
 
 namespace vortex::exporting {
-
-void write_screen_png(const std::string& file, const gfx::Screen& screen) {
-  std::string error;
-  if (!write_png(file, screen, 1, 1, true, &error)) throw services::OutputError(error);
-}
 
 PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::move(pictures)) {
   std::stable_sort(pictures_.begin(), pictures_.end(),
@@ -18,15 +12,21 @@ PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::mo
 }
 
 void PngSchedule::on_tick(std::uint64_t t, const gfx::Screen& screen) {
+  check();
   while (next_ < pictures_.size() && png_due(pictures_[next_].tick, t)) write_next(screen);
 }
 
-void PngSchedule::finish(const gfx::Screen& screen) {
+void PngSchedule::finish(std::uint64_t /*end_tick*/, const gfx::Screen& screen) {
+  check();
   while (next_ < pictures_.size()) write_next(screen);
 }
 
 void PngSchedule::write_next(const gfx::Screen& screen) {
-  write_screen_png(pictures_[next_].file, screen);
+  std::string error;
+  if (!write_png(pictures_[next_].file, screen, 1, 1, true, &error)) {
+    fail(error);
+    check();
+  }
   ++next_;
 }
 

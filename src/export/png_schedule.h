@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export.h"
 #include "gfx/screen.h"
 
 namespace vortex::exporting {
@@ -22,15 +23,15 @@ constexpr bool png_due(std::uint64_t wanted, std::uint64_t t) {
 
 // Writes each picture once, 320x200 with the 5:6 pixel shape recorded, as the screen stands
 // when the tick counter first reaches its tick, or at the end of the run if that comes
-// first. Throws services::OutputError when a file cannot be written.
-class PngSchedule {
+// first. A picture is complete once written: a run that fails later leaves it in place.
+class PngSchedule final : public Export {
  public:
   explicit PngSchedule(std::vector<ScheduledPng> pictures);
 
   // The counter has reached t.
-  void on_tick(std::uint64_t t, const gfx::Screen& screen);
+  void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   // The run has ended: writes every picture not yet written.
-  void finish(const gfx::Screen& screen);
+  void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
 
   std::size_t written() const { return next_; }
 
@@ -40,8 +41,5 @@ class PngSchedule {
   std::vector<ScheduledPng> pictures_;  // in order of tick
   std::size_t next_ = 0;
 };
-
-// Writes the screen as a 320x200 PNG with the 5:6 pixel shape; throws services::OutputError.
-void write_screen_png(const std::string& file, const gfx::Screen& screen);
 
 }  // namespace vortex::exporting

@@ -48,7 +48,7 @@ std::string trace_end_line(std::uint64_t ticks, std::uint32_t pixels_crc,
   return "end\t" + std::to_string(ticks) + '\t' + hex8(pixels_crc) + '\t' + hex8(palette_crc);
 }
 
-TraceWriter::TraceWriter(std::ostream& out) : out_(out) {
+void TraceWriter::open() {
   out_ << kTraceHeader << '\n';
 }
 
@@ -56,7 +56,7 @@ void TraceWriter::on_wait(services::WaitKind kind, std::uint64_t ticks, const gf
   out_ << trace_wait_line(++waits_, kind, ticks, pixels_crc(screen), palette_crc(screen)) << '\n';
 }
 
-void TraceWriter::on_end(std::uint64_t ticks, const gfx::Screen& screen) {
+void TraceWriter::finish(std::uint64_t ticks, const gfx::Screen& screen) {
   out_ << trace_end_line(ticks, pixels_crc(screen), palette_crc(screen)) << '\n';
   out_.flush();
 }

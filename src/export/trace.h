@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/export.h"
 #include "gfx/screen.h"
 #include "services/clock.h"
 
@@ -27,13 +28,15 @@ std::string trace_wait_line(std::uint64_t n, services::WaitKind kind, std::uint6
 std::string trace_end_line(std::uint64_t ticks, std::uint32_t pixels_crc,
                            std::uint32_t palette_crc);
 
-// Writes the trace of a run to out, starting with the header comment.
-class TraceWriter : public services::WaitObserver {
+// Writes the trace of a run to out: the header comment when opened, a line per wait, the end
+// line when finished. A stream that fails is the caller's to find (it is the standard output).
+class TraceWriter final : public Export {
  public:
-  explicit TraceWriter(std::ostream& out);
+  explicit TraceWriter(std::ostream& out) : out_(out) {}
 
+  void open() override;
   void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
-  void on_end(std::uint64_t ticks, const gfx::Screen& screen) override;
+  void finish(std::uint64_t ticks, const gfx::Screen& screen) override;
 
  private:
   std::ostream& out_;

@@ -47,10 +47,10 @@ class DemoExport : public ::testing::Test {
     auto screen = std::make_unique<gfx::Screen>();
     services::Runtime runtime(host, *screen);
     demo::Demo d(runtime);
-    auto gif = std::make_unique<GifExporter>();
-    auto frames = std::make_unique<FramesExporter>();
-    ASSERT_TRUE(gif->open(gif_path(), &error)) << error;
-    ASSERT_TRUE(frames->open(frames_dir().string(), &error)) << error;
+    auto gif = std::make_unique<GifExporter>(gif_path());
+    auto frames = std::make_unique<FramesExporter>(frames_dir());
+    ASSERT_TRUE(testing::open_export(*gif, &error)) << error;
+    ASSERT_TRUE(testing::open_export(*frames, &error)) << error;
     host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
       gif->on_tick(t, shown);
       frames->on_tick(t, shown);
@@ -58,8 +58,11 @@ class DemoExport : public ::testing::Test {
       if (t == kStopTick) throw StopRun{};
     });
     EXPECT_THROW(demo::run_demo(d), StopRun);
-    exported = gif->finish(host.tick_count(), *screen, &error) &&
-               frames->finish(host.tick_count(), *screen, &error);
+    error = testing::failure_of([&] {
+      gif->finish(host.tick_count(), *screen);
+      frames->finish(host.tick_count(), *screen);
+    });
+    exported = error.empty();
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
   void SetUp() override { ASSERT_TRUE(exported) << error; }

@@ -15,6 +15,8 @@ namespace {
 
 using testing::displayed;
 using testing::ExportDirTest;
+using testing::failure_of;
+using testing::open_export;
 using testing::opening_like_run;
 using testing::play;
 using testing::Rgb;
@@ -51,9 +53,9 @@ class FramesExport : public ExportDirTest {
  protected:
   fs::path out() const { return dir / "frames"; }
   void export_run(const ScriptedRun& run) {
-    FramesExporter frames;
+    FramesExporter frames(out());
     std::string error;
-    ASSERT_TRUE(frames.open(out().string(), &error)) << error;
+    ASSERT_TRUE(open_export(frames, &error)) << error;
     ASSERT_TRUE(play(run, frames, &error)) << error;
   }
 };
@@ -123,9 +125,9 @@ TEST_F(FramesExport, AnUnusableDirectoryFailsAtOpenWithOneLine) {
       {dir / "plain" / "frames", "Not a directory"},
   };
   for (const auto& c : cases) {
-    FramesExporter frames;
+    FramesExporter frames(c.path);
     std::string error;
-    EXPECT_FALSE(frames.open(c.path.string(), &error));
+    EXPECT_FALSE(open_export(frames, &error));
     EXPECT_EQ(error.rfind("cannot write " + c.path.string(), 0), 0u) << error;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
@@ -137,9 +139,9 @@ TEST_F(FramesExport, AnUnfinishedRunRemovesWhatItWroteAndTheDirectoriesItMade) {
   const ScriptedRun run = opening_like_run();
   const fs::path nested = dir / "a" / "b";
   {
-    FramesExporter frames;
+    FramesExporter frames(nested);
     std::string error;
-    ASSERT_TRUE(frames.open(nested.string(), &error)) << error;
+    ASSERT_TRUE(open_export(frames, &error)) << error;
     for (std::size_t s = 0; s < 8; ++s) frames.on_tick(s + 1, run.shown[s]);
     EXPECT_TRUE(fs::exists(nested / "tick-000004.png")) << "pictures are written as they come";
     EXPECT_FALSE(fs::exists(nested / "frames.txt")) << "the list appears only when finished";
@@ -149,9 +151,9 @@ TEST_F(FramesExport, AnUnfinishedRunRemovesWhatItWroteAndTheDirectoriesItMade) {
 
 TEST_F(FramesExport, APictureThatCannotBeWrittenStopsTheExportAndRemovesTheRest) {
   fs::create_directories(out() / "tick-000006.png" / "in the way");
-  FramesExporter frames;
+  FramesExporter frames(out());
   std::string error;
-  ASSERT_TRUE(frames.open(out().string(), &error)) << error;
+  ASSERT_TRUE(open_export(frames, &error)) << error;
   EXPECT_FALSE(play(opening_like_run(), frames, &error));
   EXPECT_FALSE(frames.ok());
   EXPECT_EQ(error.rfind("cannot write " + (out() / "tick-000006.png").string() + ": ", 0), 0u)
@@ -161,13 +163,12 @@ TEST_F(FramesExport, APictureThatCannotBeWrittenStopsTheExportAndRemovesTheRest)
 
 TEST_F(FramesExport, ADiskErrorDuringTheRunLeavesNoFile) {
   const ScriptedRun run = testing::noise_run(20);
-  FramesExporter frames;
+  FramesExporter frames(out());
   std::string error;
   {
     testing::FileSizeLimit limit(40 * 1000);  // less than one noise picture
-    ASSERT_TRUE(frames.open(out().string(), &error)) << error;
-    for (std::size_t s = 0; s < run.shown.size(); ++s) frames.on_tick(s + 1, run.shown[s]);
-    EXPECT_FALSE(frames.finish(run.end_tick(), run.shown.back(), &error));
+    ASSERT_TRUE(open_export(frames, &error)) << error;
+    EXPECT_FALSE(play(run, frames, &error));
   }
   EXPECT_EQ(error.rfind("cannot write " + (out() / "tick-000000.png").string() + ": ", 0), 0u)
       << error;

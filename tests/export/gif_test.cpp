@@ -15,7 +15,9 @@ namespace {
 
 using testing::displayed;
 using testing::ExportDirTest;
+using testing::failure_of;
 using testing::GifMovie;
+using testing::open_export;
 using testing::opening_like_run;
 using testing::play;
 using testing::read_gif;
@@ -31,9 +33,9 @@ class GifExport : public ExportDirTest {
  protected:
   // Exports the run to dir/run.gif and reads it back.
   GifMovie export_and_read(const ScriptedRun& run) {
-    GifExporter gif;
+    GifExporter gif(path());
     std::string error;
-    EXPECT_TRUE(gif.open(path(), &error)) << error;
+    EXPECT_TRUE(open_export(gif, &error)) << error;
     EXPECT_TRUE(play(run, gif, &error)) << error;
     GifMovie movie;
     EXPECT_TRUE(read_gif(path(), movie, &error)) << error;
@@ -99,11 +101,11 @@ TEST_F(GifExport, AFrameLongerThanOneImageCanWaitGoesOnInOnePixelImages) {
   run.shown.resize(1);
   testing::put_pixel(run.shown[0], 3, 4, 5);
   run.shown[0].palette.entries[5] = {63, 0, 0};
-  GifExporter gif;
+  GifExporter gif(path());
   std::string error;
-  ASSERT_TRUE(gif.open(path(), &error)) << error;
+  ASSERT_TRUE(open_export(gif, &error)) << error;
   gif.on_tick(1, run.shown[0]);
-  ASSERT_TRUE(gif.finish(20000, run.shown[0], &error)) << error;
+  ASSERT_EQ(error = failure_of([&] { gif.finish(20000, run.shown[0]); }), "") << error;
   GifMovie movie;
   ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
   ASSERT_EQ(movie.images.size(), 2u);
@@ -117,10 +119,10 @@ TEST_F(GifExport, ARunWithoutTicksIsOneStillPicture) {
   gfx::Screen screen;
   testing::put_pixel(screen, 7, 7, 7);
   screen.palette.entries[7] = {10, 20, 30};
-  GifExporter gif;
+  GifExporter gif(path());
   std::string error;
-  ASSERT_TRUE(gif.open(path(), &error)) << error;
-  ASSERT_TRUE(gif.finish(0, screen, &error)) << error;
+  ASSERT_TRUE(open_export(gif, &error)) << error;
+  ASSERT_EQ(error = failure_of([&] { gif.finish(0, screen); }), "") << error;
   GifMovie movie;
   ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
   ASSERT_EQ(movie.images.size(), 1u);
@@ -131,9 +133,9 @@ TEST_F(GifExport, ARunWithoutTicksIsOneStillPicture) {
 TEST_F(GifExport, NothingAppearsBeforeFinishAndNothingStaysWithoutIt) {
   const ScriptedRun run = opening_like_run();
   {
-    GifExporter gif;
+    GifExporter gif(path());
     std::string error;
-    ASSERT_TRUE(gif.open(path(), &error)) << error;
+    ASSERT_TRUE(open_export(gif, &error)) << error;
     for (std::size_t s = 0; s < run.shown.size(); ++s) gif.on_tick(s + 1, run.shown[s]);
     EXPECT_EQ(entries(dir), std::vector<std::string>{}) << "the scratch file is unlinked";
   }  // ended by a run-time error: never finished
@@ -153,22 +155,21 @@ TEST_F(GifExport, AnUnwritablePathFailsAtOpenWithOneLine) {
       {dir.string(), "cannot write " + dir.string() + ": Is a directory"},
   };
   for (const auto& c : cases) {
-    GifExporter gif;
+    GifExporter gif(c.path);
     std::string error;
-    EXPECT_FALSE(gif.open(c.path, &error));
+    EXPECT_FALSE(open_export(gif, &error));
     EXPECT_EQ(error, c.error);
     EXPECT_FALSE(gif.ok());
-    std::string finish_error;
-    EXPECT_FALSE(gif.finish(1, gfx::Screen{}, &finish_error));
+    const std::string finish_error = failure_of([&] { gif.finish(1, gfx::Screen{}); });
     EXPECT_EQ(finish_error, c.error);
   }
   EXPECT_EQ(entries(dir), std::vector<std::string>{});
 }
 
 TEST_F(GifExport, AFinalNameThatCannotBeReplacedFailsAndLeavesNoFile) {
-  GifExporter gif;
+  GifExporter gif(path());
   std::string error;
-  ASSERT_TRUE(gif.open(path(), &error)) << error;
+  ASSERT_TRUE(open_export(gif, &error)) << error;
   fs::create_directories(dir / "run.gif" / "in the way");
   EXPECT_FALSE(play(opening_like_run(), gif, &error));
   EXPECT_EQ(error.rfind("cannot write " + path() + ": ", 0), 0u) << error;
@@ -178,15 +179,19 @@ TEST_F(GifExport, AFinalNameThatCannotBeReplacedFailsAndLeavesNoFile) {
 
 TEST_F(GifExport, ADiskErrorDuringTheRunStopsTheExportAndLeavesNoFile) {
   const ScriptedRun run = testing::noise_run(20);
-  GifExporter gif;
+  GifExporter gif(path());
   std::string error;
   {
     testing::FileSizeLimit limit(300 * 1000);
-    ASSERT_TRUE(gif.open(path(), &error)) << error;
+    ASSERT_TRUE(open_export(gif, &error)) << error;
     std::size_t s = 0;
-    for (; s < run.shown.size() && gif.ok(); ++s) gif.on_tick(s + 1, run.shown[s]);
-    EXPECT_LT(s, run.shown.size()) << "ok() turns false as soon as a write fails";
-    EXPECT_FALSE(gif.finish(run.end_tick(), run.shown.back(), &error));
+    const std::string tick_error = failure_of([&] {
+      for (; s < run.shown.size(); ++s) gif.on_tick(s + 1, run.shown[s]);
+    });
+    EXPECT_LT(s, run.shown.size()) << "the tick whose write fails throws";
+    EXPECT_FALSE(gif.ok());
+    error = failure_of([&] { gif.finish(run.end_tick(), run.shown.back()); });
+    EXPECT_EQ(tick_error, error);
   }
   EXPECT_EQ(error, "cannot write " + path() + ": File too large");
   EXPECT_EQ(entries(dir), std::vector<std::string>{});

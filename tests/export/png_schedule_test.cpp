@@ -47,7 +47,7 @@ TEST_F(StartUpRun, PicturesShowTheScreenWhenTheirTickIsReachedOrAtTheEnd) {
   run_start_up_and_end();
   EXPECT_EQ(schedule.written(), 3u);
   EXPECT_FALSE(std::filesystem::exists(in_dir("late.png")));
-  schedule.finish(screen);
+  schedule.finish(host.tick_count(), screen);
   EXPECT_EQ(schedule.written(), 4u);
   expect_uniform(in_dir("first.png"), kGrey);
   expect_uniform(in_dir("middle.png"), kGrey);

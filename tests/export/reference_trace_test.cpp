@@ -26,6 +26,7 @@ std::string trace_of_a_whole_run() {
   demo::Demo d(runtime);
   std::ostringstream out;
   TraceWriter writer(out);
+  writer.open();
   runtime.pacing.set_observer(&writer);
   try {
     demo::run_demo(d);

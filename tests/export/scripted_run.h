@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "export/display_colour.h"
-#include "export/run_export.h"
+#include "export/export.h"
 #include "gfx/screen.h"
+#include "services/output_error.h"
 
 namespace vortex::exporting::testing {
 
@@ -92,10 +93,30 @@ inline ScriptedRun noise_run(int ticks) {
   return run;
 }
 
-// Feeds the whole run to the export and finishes it.
-inline bool play(const ScriptedRun& run, RunExport& out, std::string* error) {
-  for (std::size_t s = 0; s < run.shown.size(); ++s) out.on_tick(s + 1, run.shown[s]);
-  return out.finish(run.end_tick(), run.shown.back(), error);
+// The line of the output error f throws; empty when it throws none.
+template <typename F>
+std::string failure_of(F&& f) {
+  try {
+    f();
+  } catch (const services::OutputError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Feeds the whole run to the export and finishes it; false, with the failure, when it throws.
+inline bool play(const ScriptedRun& run, Export& out, std::string* error) {
+  *error = failure_of([&] {
+    for (std::size_t s = 0; s < run.shown.size(); ++s) out.on_tick(s + 1, run.shown[s]);
+    out.finish(run.end_tick(), run.shown.back());
+  });
+  return error->empty();
+}
+
+// Opens the export; false, with the failure, when it throws.
+inline bool open_export(Export& out, std::string* error) {
+  *error = failure_of([&] { out.open(); });
+  return error->empty();
 }
 
 // The names of the entries of a directory, sorted.

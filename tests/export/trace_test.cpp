@@ -55,6 +55,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 TEST_F(StartUpRun, TheOpeningTracesTheGreyHoldAndTheEndOnTheRamp) {
   std::ostringstream out;
   TraceWriter trace(out);
+  trace.open();
   runtime.pacing.set_observer(&trace);
   run_start_up_and_end();
   const std::vector<std::string> lines = lines_of(out.str());
@@ -70,6 +71,7 @@ TEST_F(StartUpRun, TheOpeningTracesTheGreyHoldAndTheEndOnTheRamp) {
 TEST_F(StartUpRun, WaitsAreNumberedFromOne) {
   std::ostringstream out;
   TraceWriter trace(out);
+  trace.open();
   runtime.pacing.set_observer(&trace);
   demo::start_up(d);
   d.wait_next_tick();

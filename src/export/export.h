@@ -1,0 +1,81 @@
+// An export of a run on the virtual clock: the trace, the PNG pictures, the GIF, the frames.
+//
+// Every export has the same life, and the run drives them all alike (ExportSet):
+//
+//   open    before the run's first step: prepares the output (creates a temporary file, a
+//           directory); the run does not start when an export cannot be opened
+//   on_wait each pacing wait, as it is called (with the counter and the screen then)
+//   on_tick each time the counter reaches a new tick t, with the screen drawn while it stood
+//           at t - 1 (the headless host's tick listener)
+//   finish  at end_program (after the finale or Escape): completes the output and puts it in
+//           place under its final name
+//
+// An export that is destroyed without having finished (after a run-time error, a stop, the
+// failure of another export) removes everything it wrote. The first failure is kept: that call
+// and every later one throw services::OutputError, "cannot write PATH: reason", and the run
+// ends with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/screen.h"
+#include "services/clock.h"
+
+namespace vortex::exporting {
+
+class Export : public services::WaitObserver {
+ public:
+  Export() = default;
+  Export(const Export&) = delete;
+  Export& operator=(const Export&) = delete;
+  ~Export() override = default;
+
+  virtual void open() {}
+  void on_wait(services::WaitKind /*kind*/, std::uint64_t /*ticks*/,
+               const gfx::Screen& /*screen*/) override {}
+  virtual void on_tick(std::uint64_t /*t*/, const gfx::Screen& /*screen*/) {}
+  // The run ended with the counter at end_tick and the screen as given.
+  virtual void finish(std::uint64_t end_tick, const gfx::Screen& screen) = 0;
+
+  // end_program: the export finishes.
+  void on_end(std::uint64_t ticks, const gfx::Screen& screen) final { finish(ticks, screen); }
+
+  // False once the export has failed.
+  bool ok() const { return error_.empty(); }
+
+ protected:
+  // Keeps the first failure: "cannot write <path>: <reason>".
+  void fail(const std::string& path, const std::string& reason) {
+    if (error_.empty()) error_ = "cannot write " + path + ": " + reason;
+  }
+  // Keeps the first failure, given as a whole line.
+  void fail(const std::string& line) {
+    if (error_.empty()) error_ = line;
+  }
+  // Throws the kept failure, if there is one.
+  void check() const;
+
+ private:
+  std::string error_;
+};
+
+// The exports of one run, fed together in the order they were added.
+class ExportSet final : public Export {
+ public:
+  void add(std::unique_ptr<Export> e) { exports_.push_back(std::move(e)); }
+  bool empty() const { return exports_.empty(); }
+
+  void open() override;
+  void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
+  void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
+  // A stop requested as the run ends leaves every export unfinished.
+  void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+
+ private:
+  std::vector<std::unique_ptr<Export>> exports_;
+};
+
+}  // namespace vortex::exporting
