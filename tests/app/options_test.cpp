@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/option_values.h"
+#include "bad_command_lines.h"
+#include "scratch_directory.h"
 
 namespace vortex::app {
 namespace {
@@ -20,12 +21,6 @@ ParseResult parse(std::vector<std::string> args) {
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   return parse_options(static_cast<int>(argv.size()), argv.data());
-}
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string text;
-  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
-  return text;
 }
 
 // A scratch directory for output paths, removed afterwards.
@@ -115,16 +110,11 @@ TEST(ParseOptions, VersionPrintsTheVersion) {
   EXPECT_EQ(r.message, "vortex 1.0.0\n");
 }
 
-// Each bad command line: status 2, one line that starts with the program's name, names the
+// A bad command line: status 2, one line that starts with the program's name, names the
 // problem (the text given) and points to --help.
-struct BadLine {
-  std::vector<std::string> args;
-  std::string names;
-};
-
 void expect_usage_error(const std::vector<std::string>& args, const std::string& names) {
   const ParseResult r = parse(args);
-  const std::string line = joined(args);
+  const std::string line = testing::joined(args);
   ASSERT_EQ(r.exit_status, 2) << line;
   EXPECT_EQ(r.message.rfind("vortex: ", 0), 0u) << r.message;
   EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
@@ -132,51 +122,19 @@ void expect_usage_error(const std::vector<std::string>& args, const std::string&
   EXPECT_NE(r.message.find("--help"), std::string::npos) << r.message;
 }
 
-TEST(ParseOptions, BadCommandLinesAreStatus2WithOneLineNamingTheProblem) {
-  const BadLine cases[] = {
-      {{"--foo"}, "unknown option '--foo'"},
-      {{"-x"}, "unknown option '-x'"},
-      {{"extra"}, "unexpected argument 'extra'"},
-      {{"--", "extra"}, "unexpected argument 'extra'"},
-      {{"--scale"}, "--scale needs N"},
-      {{"--scale", "0"}, "--scale: '0'"},
-      {{"--scale", "-2"}, "--scale: '-2'"},
-      {{"--scale", "two"}, "--scale: 'two'"},
-      {{"--scale", "2.5"}, "--scale: '2.5'"},
-      {{"--scale", "65"}, "--scale: '65'"},
-      {{"--aspect", "16:9"}, "--aspect: '16:9'"},
-      {{"--aspect"}, "--aspect needs"},
-      {{"--shot-size", "1600"}, "--shot-size: '1600'"},
-      {{"--shot-size", "1600x"}, "--shot-size: '1600x'"},
-      {{"--shot-size", "x1200"}, "--shot-size: 'x1200'"},
-      {{"--shot-size", "0x1200"}, "--shot-size: '0x1200'"},
-      {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1'"},
-      {{"--shot-size", "axb"}, "--shot-size: 'axb'"},
-      {{"--start-at", "0"}, "--start-at: '0'"},
-      {{"--start-at", "9"}, "--start-at: '9'"},
-      {{"--start-at", "intro"}, "--start-at: 'intro'"},
-      {{"--start-at"}, "--start-at needs SCENE"},
-      {{"--png-at", "10"}, "--png-at needs T FILE"},
-      {{"--png-at"}, "--png-at needs T FILE"},
-      {{"--png-at", "-1", "a.png"}, "tick '-1'"},
-      {{"--png-at", "soon", "a.png"}, "tick 'soon'"},
-      {{"--png-at", "1.5", "a.png"}, "tick '1.5'"},
-      {{"--png-at", "10", "a.png", "b.png"}, "unexpected argument 'b.png'"},
-      {{"--gif"}, "--gif needs FILE"},
-      {{"--frames"}, "--frames needs DIR"},
-      // A path left out before the next option is not taken to be that option's name.
-      {{"--gif", "--trace"}, "--gif needs FILE"},
-      {{"--frames", "--headless"}, "--frames needs DIR"},
-      {{"--png-at", "10", "--timing"}, "--png-at needs T FILE"},
-      // An empty value is a value, and a bad one.
-      {{"--gif", ""}, "--gif: the file name is empty"},
-      {{"--frames", ""}, "--frames: the directory name is empty"},
-      {{"--scale", ""}, "--scale: ''"},
-      {{"--aspect", ""}, "--aspect: ''"},
-      {{"--shot-size", ""}, "--shot-size: ''"},
-      {{"--start-at", ""}, "--start-at: ''"},
-  };
-  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
+TEST(ParseOptions, EveryBadCommandLineIsStatus2WithOneLineNamingTheProblem) {
+  const testing::ScratchDirectory dir("vortex_options_bad");
+  testing::make_paths(dir.path());
+  const std::vector<fs::path> before = testing::entries_of(dir.path());
+  for (const testing::BadCommandLine& bad : testing::bad_command_lines()) {
+    // Root may write anywhere: the program's tests give these lines as another user.
+    if (bad.as_nobody && ::geteuid() == 0) continue;
+    std::vector<std::string> args;
+    for (const std::string& a : bad.args) args.push_back(testing::with_dir(a, dir.path().string()));
+    expect_usage_error(args, testing::with_dir(bad.problem, dir.path().string()));
+  }
+  EXPECT_EQ(testing::entries_of(dir.path()), before) << "parsing makes or removes nothing";
+  testing::unlock_paths(dir.path());
 }
 
 TEST(OptionValues, Ticks) {
@@ -207,23 +165,6 @@ TEST_F(OutputPaths, ExportsToWritablePlacesAreAccepted) {
   EXPECT_EQ(r.options.frames, in_dir("frames"));
   EXPECT_TRUE(r.options.virtual_clock());
   EXPECT_FALSE(fs::exists(in_dir("frames"))) << "parsing creates nothing";
-}
-
-TEST_F(OutputPaths, BadOutputPathsAreStatus2AndLeaveNoFileBehind) {
-  std::ofstream(in_dir("plain.txt")) << "x";
-  const BadLine cases[] = {
-      {{"--png-at", "5", dir.string()}, "is a directory"},
-      {{"--png-at", "5", in_dir("missing/a.png")}, "does not exist"},
-      {{"--png-at", "5", in_dir("plain.txt/a.png")}, "is not a directory"},
-      {{"--gif", dir.string()}, "is a directory"},
-      {{"--gif", in_dir("missing/run.gif")}, "does not exist"},
-      {{"--frames", in_dir("plain.txt")}, "is not a directory"},
-      {{"--frames", in_dir("missing/frames")}, "does not exist"},
-  };
-  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++entries;
-  EXPECT_EQ(entries, 1u) << "only plain.txt";
 }
 
 TEST(OutputPathsUnwritable, AnUnwritableDirectoryIsStatus2) {

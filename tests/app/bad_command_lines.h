@@ -1,0 +1,137 @@
+// Every malformed command line and what the one line refusing it must say. The parser's
+// tests give each to parse_options, the program's tests to the built program; both then
+// expect status 2, that one line, and nothing made on the disk.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vortex::app::testing {
+
+struct BadCommandLine {
+  std::vector<std::string> args;  // "@" stands for a scratch directory set up by make_paths
+  std::string problem;            // what the line must say, "@" as in args
+  bool as_nobody = false;         // refused for lack of permission, which root does not lack
+};
+
+inline const std::vector<BadCommandLine>& bad_command_lines() {
+  static const std::vector<BadCommandLine> lines = {
+      // Options and arguments that do not exist.
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-q"}, "unknown option '-q'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--", "stray"}, "unexpected argument 'stray'"},
+      {{"--scale", "2", "3"}, "unexpected argument '3'"},
+      {{"--png-at", "10", "@/a.png", "@/b.png"}, "unexpected argument '@/b.png'"},
+      // Values left out: at the end, before another option, or empty.
+      {{"--scale"}, "--scale needs N"},
+      {{"--aspect"}, "--aspect needs square|4:3"},
+      {{"--shot-size"}, "--shot-size needs WxH"},
+      {{"--start-at"}, "--start-at needs SCENE"},
+      {{"--png-at"}, "--png-at needs T FILE"},
+      {{"--png-at", "3"}, "--png-at needs T FILE"},
+      {{"--gif"}, "--gif needs FILE"},
+      {{"--frames"}, "--frames needs DIR"},
+      {{"--gif", "--trace"}, "--gif needs FILE"},
+      {{"--frames", "--headless"}, "--frames needs DIR"},
+      {{"--png-at", "3", "--headless"}, "--png-at needs T FILE"},
+      {{"--gif="}, "--gif needs FILE"},
+      {{"--gif", ""}, "--gif: the file name is empty"},
+      {{"--png-at", "3", ""}, "--png-at: the file name is empty"},
+      {{"--frames", ""}, "--frames: the directory name is empty"},
+      {{"--scale", ""}, "--scale: '' is not a whole number from 1 to 64"},
+      {{"--aspect", ""}, "--aspect: '' is neither square nor 4:3"},
+      {{"--shot-size", ""}, "--shot-size: '' is not a size WxH"},
+      {{"--start-at", ""}, "--start-at: '' is not a scene number"},
+      // Numbers that are no numbers or out of range.
+      {{"--scale", "big"}, "--scale: 'big' is not a whole number from 1 to 64"},
+      {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 64"},
+      {{"--scale", "-2"}, "--scale: '-2' is not a whole number from 1 to 64"},
+      {{"--scale", "65"}, "--scale: '65' is not a whole number from 1 to 64"},
+      {{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 64"},
+      {{"--png-at", "-1", "@/a.png"}, "--png-at: tick '-1' is not a whole number >= 0"},
+      {{"--png-at", "1.5", "@/a.png"}, "--png-at: tick '1.5' is not a whole number >= 0"},
+      {{"--png-at", "soon", "@/a.png"}, "--png-at: tick 'soon' is not a whole number >= 0"},
+      {{"--png-at", "18446744073709551616", "@/a.png"},
+       "--png-at: tick '18446744073709551616' is not a whole number >= 0"},
+      {{"--start-at", "0"}, "--start-at: '0' is not a scene number 1-8"},
+      {{"--start-at", "9"}, "--start-at: '9' is not a scene number 1-8"},
+      {{"--start-at", "Spiral"}, "--start-at: 'Spiral' is not a scene number 1-8"},
+      {{"--aspect", "16:9"}, "--aspect: '16:9' is neither square nor 4:3"},
+      {{"--shot-size", "1600"}, "--shot-size: '1600' is not a size WxH"},
+      {{"--shot-size", "0x1200"}, "--shot-size: '0x1200' is not a size WxH"},
+      {{"--shot-size", "1600x"}, "--shot-size: '1600x' is not a size WxH"},
+      {{"--shot-size", "x1200"}, "--shot-size: 'x1200' is not a size WxH"},
+      {{"--shot-size", "axb"}, "--shot-size: 'axb' is not a size WxH"},
+      {{"--shot-size", "16385x100"}, "--shot-size: '16385x100' is not a size WxH"},
+      {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1' is not a size WxH"},
+      // Output paths that cannot be written.
+      {{"--gif", "@/a_directory"}, "--gif: '@/a_directory' is a directory"},
+      {{"--png-at", "5", "@/a_directory"}, "--png-at: '@/a_directory' is a directory"},
+      {{"--frames", "@/a_file"}, "--frames: '@/a_file' is not a directory"},
+      {{"--gif", "@/missing/run.gif"}, "--gif: '@/missing/run.gif': '@/missing' does not exist"},
+      {{"--png-at", "1", "@/missing/a.png"}, "'@/missing' does not exist"},
+      {{"--frames", "@/missing/frames"}, "'@/missing' does not exist"},
+      {{"--gif", "@/a_file/run.gif"}, "'@/a_file' is not a directory"},
+      {{"--png-at", "5", "@/a_file/a.png"}, "'@/a_file' is not a directory"},
+      {{"--gif", "@/locked/run.gif"}, "'@/locked' is not writable", true},
+      {{"--png-at", "1", "@/locked/a.png"}, "'@/locked' is not writable", true},
+      {{"--frames", "@/locked"}, "--frames: '@/locked' is not writable", true},
+      {{"--frames", "@/locked/frames"}, "'@/locked' is not writable", true},
+      {{"--gif", "@/open/locked_file"},
+       "--gif: '@/open/locked_file' exists and is not writable",
+       true},
+      // A bad option among good ones: nothing runs.
+      {{"--headless", "--gif", "@/run.gif", "--scale", "0"}, "--scale: '0'"},
+  };
+  return lines;
+}
+
+// The places the output path cases name: a directory, a plain file, a directory nobody but
+// its owner may write to, and a writable directory holding a read-only file.
+inline void make_paths(const std::filesystem::path& dir) {
+  std::filesystem::create_directory(dir / "a_directory");
+  std::ofstream(dir / "a_file") << "x";
+  std::filesystem::create_directory(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0555);
+  std::filesystem::create_directory(dir / "open");
+  ::chmod((dir / "open").c_str(), 0777);
+  std::ofstream(dir / "open" / "locked_file") << "x";
+  ::chmod((dir / "open" / "locked_file").c_str(), 0444);
+}
+
+// Lets the scratch directory be removed again.
+inline void unlock_paths(const std::filesystem::path& dir) {
+  ::chmod((dir / "locked").c_str(), 0755);
+}
+
+inline std::string with_dir(std::string text, const std::string& dir) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+    text.replace(at, 1, dir);
+    at += dir.size();
+  }
+  return text;
+}
+
+// Every entry under dir, to tell that nothing was made or removed.
+inline std::vector<std::filesystem::path> entries_of(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    entries.push_back(entry.path());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+inline std::string joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += (text.empty() ? "'" : " '") + a + "'";
+  return text;
+}
+
+}  // namespace vortex::app::testing
