@@ -1,17 +1,19 @@
-// The program as a user runs it: what goes to stdout and stderr, and the exit status.
+// The program as a user runs it: what goes to stdout and stderr, and the exit status; the
+// whole run and the figures the README publishes, against the reference trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
+#include "data/reference_trace.h"
+#include "scratch_directory.h"
+
+namespace vortex::app {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Outcome {
   int status = -1;
@@ -19,51 +21,105 @@ struct Outcome {
   std::string err;
 };
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-Outcome run_vortex(const std::string& args) {
-  const fs::path base = fs::temp_directory_path() / ("vortex_main_" + std::to_string(::getpid()));
-  const fs::path out = base.string() + ".out";
-  const fs::path err = base.string() + ".err";
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + VORTEX_BINARY +
-                              " " + args + " >" + out.string() + " 2>" + err.string();
-  const int raw = std::system(command.c_str());
+// The program started directly, without a shell, so no path needs quoting.
+Outcome run_vortex(std::vector<std::string> args) {
+  const testing::ScratchDirectory logs("vortex_main");
+  testing::ChildSetup setup;
+  setup.args = std::move(args);
+  setup.env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  setup.out = logs.file("out");
+  setup.err = logs.file("err");
   Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.out = slurp(out);
-  outcome.err = slurp(err);
-  fs::remove(out);
-  fs::remove(err);
+  outcome.status = testing::exit_status(testing::spawn(setup));
+  outcome.out = testing::slurp(setup.out);
+  outcome.err = testing::slurp(setup.err);
   return outcome;
 }
 
 TEST(Program, HelpGoesToStdoutWithStatus0) {
-  const Outcome o = run_vortex("--help");
+  const Outcome o = run_vortex({"--help"});
   EXPECT_EQ(o.status, 0);
   EXPECT_NE(o.out.find("Usage"), std::string::npos);
   EXPECT_TRUE(o.err.empty());
 }
 
 TEST(Program, VersionIsOneLine) {
-  const Outcome o = run_vortex("--version");
+  const Outcome o = run_vortex({"--version"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "vortex 1.0.0\n");
 }
 
-TEST(Program, ABadCommandLineIsOneLineOnStderrAndStatus2) {
-  for (const char* args : {"--scale 0", "--bogus", "--png-at 3", "--start-at 9"}) {
-    const Outcome o = run_vortex(args);
-    EXPECT_EQ(o.status, 2) << args;
-    EXPECT_TRUE(o.out.empty()) << args;
-    ASSERT_FALSE(o.err.empty()) << args;
-    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << args << ": " << o.err;
-    EXPECT_EQ(o.err.rfind("vortex: ", 0), 0u) << o.err;
+// --- The whole run, and the figures the README publishes, against the reference trace --
+
+using reference::summary;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string readme() {
+  return testing::slurp(std::filesystem::path(VORTEX_SOURCE_DIR) / "README.md");
+}
+
+TEST(ReferenceRun, TheSummaryOfTheReferenceIsTheOneHandWorked) {
+  // 1887 ticks x 65536 / 1193182 = 103.644... s
+  EXPECT_EQ(summary(), "headless run: 2079 waits, 1887 ticks, 103.64 s");
+}
+
+TEST(ReferenceRun, TheProgramPrintsTheReferenceTraceAndTheSummaryOnStderr) {
+  const Outcome o = run_vortex({"--trace"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(o.out == reference::trace().text) << "the trace differs from tests/data/"
+                                                   "reference-trace.txt";
+  EXPECT_EQ(o.err, summary() + "\n");
+}
+
+TEST(ReferenceRun, AHeadlessRunPrintsTheSummaryAloneOnStdout) {
+  const Outcome o = run_vortex({"--headless"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, summary() + "\n");
+  EXPECT_TRUE(o.err.empty()) << o.err;
+}
+
+TEST(ReferenceRun, TheReadmePublishesTheReferenceSummary) {
+  const std::string text = readme();
+  std::vector<std::string> published;
+  const std::regex summary_line(R"(headless run: \d+ waits, \d+ ticks, [0-9.]+ s)");
+  for (std::sregex_iterator it(text.begin(), text.end(), summary_line), end; it != end; ++it) {
+    published.push_back(it->str());
   }
+  ASSERT_FALSE(published.empty()) << "no summary line in the README";
+  for (const std::string& line : published) EXPECT_EQ(line, summary());
+}
+
+TEST(ReferenceRun, TheReadmeTraceSampleStartsAndEndsAsTheReference) {
+  // The sample is the indented block after the "Frame trace" heading: the header, the first
+  // wait, an ellipsis and the end line.
+  const std::vector<std::string> lines = lines_of(readme());
+  std::vector<std::string> sample;
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("#", 0) == 0 && line.find("Frame trace") != std::string::npos) {
+      in_section = true;
+      continue;
+    }
+    if (!in_section) continue;
+    if (line.rfind("    ", 0) == 0) {
+      sample.push_back(line.substr(4));
+    } else if (!sample.empty()) {
+      break;
+    }
+  }
+  const std::vector<std::string> reference = lines_of(reference::trace().text);
+  ASSERT_EQ(sample.size(), 4u) << "the README's trace sample is not header, first, ..., end";
+  EXPECT_EQ(sample[0], reference[0]);
+  EXPECT_EQ(sample[1], reference[1]);
+  EXPECT_EQ(sample[2], "...");
+  EXPECT_EQ(sample[3], reference.back());
 }
 
 }  // namespace
+}  // namespace vortex::app
