@@ -73,6 +73,9 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "Play from scene 1-8 or opening, spiral, torus, face, sweeps, bath, particles, "
                  "finale (the scenes before are run unseen)")
       ->type_name("SCENE");
+  cli.add_flag("--loop", o.loop,
+               "Play again from the opening each time the finale ends, until Escape or a stop "
+               "signal");
   cli.add_flag("--timing", o.timing,
                "Report per scene its ticks against a headless run's, the longest drawing stretch "
                "and the CPU time, on stderr");
@@ -110,6 +113,21 @@ void require_path_value(const CLI::App& cli, const char* name, const std::string
   if (value.size() < 2 || value[0] != '-') return;
   if (cli.get_option_no_throw(value.substr(0, value.find('='))) == nullptr) return;
   throw UsageError{std::string(name) + " needs " + cli.get_option(name)->get_type_name()};
+}
+
+// The trace, the exports and the timing report each cover one run, which --loop never ends.
+std::optional<std::string> loop_problem(const Options& o) {
+  if (!o.loop) return std::nullopt;
+  const char* other = o.trace             ? "--trace"
+                      : !o.png_at.empty() ? "--png-at"
+                      : !o.gif.empty()    ? "--gif"
+                      : !o.frames.empty() ? "--frames"
+                      : o.headless        ? "--headless"
+                      : o.timing          ? "--timing"
+                                          : nullptr;
+  if (other == nullptr) return std::nullopt;
+  return std::string("--loop cannot be used with ") + other +
+         ", which covers one run; --loop plays in a window";
 }
 
 // An option given with an empty value (--gif= or --scale "") is checked like any other value.
@@ -159,6 +177,7 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
                        "face, sweeps, bath, particles, finale)"};
     }
   }
+  require(loop_problem(o));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct Options {
   bool headless = false;
   bool trace = false;
   bool timing = false;
+  bool loop = false;  // play again from the opening each time the finale ends
   std::vector<PngSnapshot> png_at;
   std::string gif;              // empty: none
   std::string frames;           // directory; empty: none

@@ -41,6 +41,32 @@ int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks, std
   return status;
 }
 
+// The host as one pass of a --loop sees it: the tick counter from 0 at the start of the pass,
+// so that every pass plays exactly as a whole run does.
+class PassHost final : public services::Host {
+ public:
+  explicit PassHost(services::Host& inner) : inner_(inner), origin_(inner.tick_count()) {}
+  std::uint64_t tick_count() override { return inner_.tick_count() - origin_; }
+  void idle(const gfx::Screen& screen) override { inner_.idle(screen); }
+  void poll_keys() override { inner_.poll_keys(); }
+
+ private:
+  services::Host& inner_;
+  std::uint64_t origin_;
+};
+
+// Plays the demo again from the opening each time the finale ends (the first pass from the
+// start scene), until it ends any other way.
+int play_looped(const Options& options, services::Host& host, std::ostream& err) {
+  for (int start_scene = options.start_at.value_or(1);; start_scene = 1) {
+    PassHost pass(host);
+    auto run = std::make_unique<demo::Run>(pass, start_scene);
+    host.connect_keys(run->runtime.trap);
+    const demo::RunOutcome outcome = run->play();
+    if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
+  }
+}
+
 // The exports the options ask for, in the order they are opened, fed and finished: the one
 // place where an export joins the program.
 void add_exports(const Options& options, std::ostream& out, exporting::ExportSet& exports) {
@@ -72,6 +98,7 @@ int report(const demo::RunOutcome& outcome, std::ostream& err) {
 }
 
 int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
+  if (options.loop) return play_looped(options, host, err);
   auto run = std::make_unique<demo::Run>(host, options.start_at.value_or(1));
   return play_timed(options, *run, {}, err);
 }

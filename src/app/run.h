@@ -20,8 +20,8 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
 // Prints the outcome's line, if it has one, on err; returns its exit status.
 int report(const demo::RunOutcome& outcome, std::ostream& err);
 
-// Plays the demo on a pacing, displaying host (a window), honouring --start-at and
-// --timing. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
+// Plays the demo on a pacing, displaying host (a window), honouring --start-at, --timing and
+// --loop. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
 // 128 + n after signal n stopped the run.
 int run(const Options& options, services::Host& host, std::ostream& out, std::ostream& err);
 

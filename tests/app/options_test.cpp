@@ -96,9 +96,9 @@ TEST(ParseOptions, HelpPrintsUsageListingEveryOption) {
     const ParseResult r = parse({flag});
     ASSERT_EQ(r.exit_status, 0);
     EXPECT_NE(r.message.find("Usage"), std::string::npos);
-    for (const char* option :
-         {"--headless", "--trace", "--png-at", "--gif", "--frames", "--fullscreen", "--scale",
-          "--aspect", "--integer-scale", "--shot-size", "--start-at", "--timing", "--version"}) {
+    for (const char* option : {"--headless", "--trace", "--png-at", "--gif", "--frames",
+                               "--fullscreen", "--scale", "--aspect", "--integer-scale",
+                               "--shot-size", "--start-at", "--timing", "--loop", "--version"}) {
       EXPECT_NE(r.message.find(option), std::string::npos) << option;
     }
   }
@@ -135,6 +135,23 @@ TEST(ParseOptions, EveryBadCommandLineIsStatus2WithOneLineNamingTheProblem) {
   }
   EXPECT_EQ(testing::entries_of(dir.path()), before) << "parsing makes or removes nothing";
   testing::unlock_paths(dir.path());
+}
+
+TEST(ParseOptions, LoopPlaysInAWindowAndNotWithWhatCoversOneRun) {
+  const ParseResult r = parse({"--loop", "--start-at", "bath", "--fullscreen"});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  EXPECT_TRUE(r.options.loop);
+  EXPECT_FALSE(r.options.virtual_clock());
+  EXPECT_FALSE(parse({}).options.loop);
+  const BadLine cases[] = {
+      {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
+      {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
+      {{"--loop", "--gif", "run.gif"}, "--loop cannot be used with --gif"},
+      {{"--loop", "--frames", "frames"}, "--loop cannot be used with --frames"},
+      {{"--loop", "--png-at", "5", "a.png"}, "--loop cannot be used with --png-at"},
+      {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
+  };
+  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
 }
 
 TEST(OptionValues, Ticks) {

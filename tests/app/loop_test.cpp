@@ -1,0 +1,117 @@
+// --loop on the virtual clock: after the finale the opening plays again, and the second pass
+// is the first one over again, tick for tick, until Escape ends it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "app/run.h"
+#include "data/reference_trace.h"
+#include "demo/run_fixture.h"
+#include "export/crc.h"
+#include "platform/headless_host.h"
+#include "services/key_trap.h"
+
+namespace vortex::app {
+namespace {
+
+using demo::testing::kDefaultGrey;
+using demo::testing::kOpeningTicks;
+
+struct Frame {
+  std::uint32_t pixels_crc = 0;
+  std::uint32_t palette_crc = 0;
+  bool grey = false;  // the opening's screen: every pixel colour 7, shown in the default grey
+  bool operator==(const Frame&) const = default;
+};
+
+// A headless host whose counter stood at `start` when the run began, as a window's does after
+// days of looping.
+class LateHost : public platform::HeadlessHost {
+ public:
+  explicit LateHost(std::uint64_t start) : start_(start) {}
+  std::uint64_t tick_count() override { return start_ + HeadlessHost::tick_count(); }
+
+ private:
+  std::uint64_t start_;
+};
+
+// A looping run on the headless host, ended by Escape once the counter reaches escape_at;
+// frames[t] is the screen as the counter reached t.
+struct LoopedRun {
+  LoopedRun(int start_scene, std::uint64_t escape_at, std::uint64_t host_start = 0)
+      : host(host_start) {
+    host.set_tick_listener([this](std::uint64_t t, const gfx::Screen& screen) {
+      EXPECT_EQ(t, frames.size()) << "one frame per tick";
+      bool grey = screen.palette.entries[7] == kDefaultGrey;
+      for (std::uint8_t p : screen.pixels) grey = grey && p == 7;
+      frames.push_back({exporting::pixels_crc(screen), exporting::palette_crc(screen), grey});
+    });
+    host.schedule_key_byte(escape_at, services::kEscapeScanCode, 0);
+    Options options;
+    options.loop = true;
+    if (start_scene > 1) options.start_at = start_scene;
+    status = run(options, host, out, err);
+  }
+
+  LateHost host;
+  std::vector<Frame> frames{Frame{}};  // nothing is shown before tick 1
+  std::ostringstream out;
+  std::ostringstream err;
+  int status = -1;
+};
+
+TEST(Loop, AfterTheFinaleTheOpeningAndTheScenesPlayAgainTickForTick) {
+  const std::uint64_t run_ticks = reference::trace().end.t;
+  const std::uint64_t second_pass = 600;  // into the torus
+  const LoopedRun looped(1, run_ticks + second_pass);
+  EXPECT_EQ(looped.status, 0) << looped.err.str();
+  EXPECT_TRUE(looped.out.str().empty() && looped.err.str().empty()) << looped.err.str();
+  ASSERT_EQ(looped.frames.size(), run_ticks + second_pass + 1) << "Escape ended the second pass";
+  const auto& frames = looped.frames;
+  // The first pass is the whole run: grey for the opening's hold, and not grey after it.
+  EXPECT_TRUE(frames[1].grey && frames[kOpeningTicks - 1].grey);
+  EXPECT_FALSE(frames[run_ticks].grey);
+  // Then the grey hold again, and everything after it as the first time.
+  EXPECT_TRUE(frames[run_ticks + 1].grey);
+  EXPECT_TRUE(frames[run_ticks + kOpeningTicks - 1].grey);
+  EXPECT_FALSE(frames[run_ticks + kOpeningTicks + 1].grey);
+  for (std::uint64_t t = 1; t <= second_pass; ++t) {
+    ASSERT_EQ(frames[run_ticks + t], frames[t]) << "tick " << t << " of the second pass";
+  }
+}
+
+TEST(Loop, EveryPassPlaysAsAWholeRunHoweverLongTheHostHasRun) {
+  // 40 days of ticks: a clock counted from the host's start would have lost the tick by now.
+  const std::uint64_t forty_days = 40ull * 86400 * 1193182 / 65536;
+  const std::uint64_t run_ticks = reference::trace().end.t;
+  const LoopedRun fresh(1, run_ticks);
+  const LoopedRun late(1, run_ticks, forty_days);
+  EXPECT_EQ(late.status, 0) << late.err.str();
+  ASSERT_EQ(late.frames.size(), fresh.frames.size());
+  for (std::uint64_t t = 1; t <= run_ticks; ++t) ASSERT_EQ(late.frames[t], fresh.frames[t]) << t;
+}
+
+TEST(Loop, AStartSceneIsOnlyTheFirstPassesStart) {
+  // From the finale: the finale's ticks, then the opening's grey hold.
+  const std::uint64_t run_ticks = reference::trace().end.t;
+  const LoopedRun whole(1, run_ticks + 10);
+  const LoopedRun from_finale(8, 400);
+  EXPECT_EQ(from_finale.status, 0) << from_finale.err.str();
+  const auto& frames = from_finale.frames;
+  ASSERT_EQ(frames.size(), 401u);
+  // The first pass ends where the whole run does, with the same screen.
+  std::uint64_t finale_ticks = 0;
+  while (finale_ticks + 1 < frames.size() && !frames[finale_ticks + 1].grey) ++finale_ticks;
+  ASSERT_GT(finale_ticks, 0u);
+  ASSERT_LT(finale_ticks, 400u - kOpeningTicks) << "the opening came after the finale";
+  EXPECT_EQ(frames[finale_ticks], whole.frames[run_ticks]);
+  for (std::uint64_t t = 1; t < kOpeningTicks; ++t) {
+    EXPECT_TRUE(frames[finale_ticks + t].grey) << t;
+    EXPECT_EQ(frames[finale_ticks + t], whole.frames[t]) << t;
+  }
+}
+
+}  // namespace
+}  // namespace vortex::app
