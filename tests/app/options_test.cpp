@@ -143,7 +143,10 @@ TEST(ParseOptions, LoopPlaysInAWindowAndNotWithWhatCoversOneRun) {
   EXPECT_TRUE(r.options.loop);
   EXPECT_FALSE(r.options.virtual_clock());
   EXPECT_FALSE(parse({}).options.loop);
-  const BadLine cases[] = {
+  const struct {
+    std::vector<std::string> args;
+    std::string names;
+  } cases[] = {
       {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
       {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
       {{"--loop", "--gif", "run.gif"}, "--loop cannot be used with --gif"},
@@ -151,7 +154,7 @@ TEST(ParseOptions, LoopPlaysInAWindowAndNotWithWhatCoversOneRun) {
       {{"--loop", "--png-at", "5", "a.png"}, "--loop cannot be used with --png-at"},
       {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
   };
-  for (const BadLine& c : cases) expect_usage_error(c.args, c.names);
+  for (const auto& c : cases) expect_usage_error(c.args, c.names);
 }
 
 TEST(OptionValues, Ticks) {
