@@ -40,7 +40,7 @@ class LandingHost final : public demo::PlayerHost {
 
 void seek_to(benchmark::State& state, std::uint64_t tick) {
   LandingHost player;
-  demo::SeekHost host(player, table().timeline());
+  demo::SeekHost host(player);
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(host, *screen);
   auto d = std::make_unique<demo::Demo>(*runtime);

@@ -83,9 +83,21 @@ Run::Run(services::Host& host, int start_scene)
   if (forward_) host.connect_keys(runtime.trap);
 }
 
+Run::Run(PlayerHost& host, SeekTarget start)
+    : seek_(std::make_unique<SeekHost>(host)),
+      start_(start),
+      runtime(*seek_, screen),
+      demo(runtime) {
+  host.connect_keys(runtime.trap);
+}
+
 RunOutcome Run::play(const RunHooks& hooks) {
   try {
     if (hooks.before) hooks.before();
+    if (seek_) {
+      const CheckpointTable table = CheckpointTable::record();
+      play_seekable(demo, *seek_, table, start_, hooks.on_scene);
+    }
     run_sequence(demo, [&](int scene) {
       if (forward_ && scene == start_scene_) forward_->resume();
       if (hooks.on_scene) hooks.on_scene(scene);

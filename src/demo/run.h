@@ -9,6 +9,7 @@
 
 #include "demo/demo.h"
 #include "demo/fast_forward_host.h"
+#include "demo/seek.h"
 #include "demo/sequence.h"
 #include "gfx/screen.h"
 #include "services/host.h"
@@ -58,6 +59,11 @@ class Run {
   // clock (Escape and stop requests still end the run), so that the chosen scene starts in
   // exactly the state a whole run gives it; from its start the host paces and shows the run.
   explicit Run(services::Host& host, int start_scene = 1);
+  // A run the watcher can seek in: it starts at start (a scene's start, or the moment its
+  // counter first reaches a tick) and goes wherever the watcher asks, each time in exactly the
+  // state a whole run is in there. play first runs the whole demo once on a virtual clock
+  // (about a tenth of a second) to save the states that make every seek quick.
+  Run(PlayerHost& host, SeekTarget start);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -68,7 +74,9 @@ class Run {
  private:
   // Declared first: the runtime below is built on it when the run starts at a later scene.
   std::unique_ptr<FastForwardHost> forward_;
-  int start_scene_;
+  std::unique_ptr<SeekHost> seek_;
+  int start_scene_ = 1;
+  SeekTarget start_;
 
  public:
   gfx::Screen screen;

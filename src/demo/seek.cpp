@@ -76,6 +76,11 @@ void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Scr
   if (to <= from) land(screen);
 }
 
+void SeekHost::set_timeline(const Timeline& timeline) {
+  timeline_ = timeline;
+  inner_.set_timeline(timeline);
+}
+
 void SeekHost::land(const gfx::Screen& screen) {
   forwarding_ = false;
   inner_.set_tick(virtual_ticks_);
@@ -95,7 +100,7 @@ void SeekHost::take_request() {
 
 void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,
                    const SceneHook& on_scene) {
-  host.inner().set_timeline(table.timeline());
+  host.set_timeline(table.timeline());
   SeekTarget target = start;
   for (;;) {
     const Checkpoint& from =

@@ -73,7 +73,7 @@ class PlayerHost : public services::Host {
 // the display to the player host, which paces and shows the run from there.
 class SeekHost final : public services::Host {
  public:
-  SeekHost(PlayerHost& inner, const Timeline& timeline) : inner_(inner), timeline_(timeline) {}
+  explicit SeekHost(PlayerHost& inner) : inner_(inner) {}
 
   std::uint64_t tick_count() override;
   void idle(const gfx::Screen& screen) override;
@@ -84,6 +84,8 @@ class SeekHost final : public services::Host {
   void fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen);
   bool forwarding() const { return forwarding_; }
   PlayerHost& inner() { return inner_; }
+  // Where the seeks may go; play_seekable sets it, and tells the player host.
+  void set_timeline(const Timeline& timeline);
 
  private:
   void land(const gfx::Screen& screen);
@@ -91,7 +93,7 @@ class SeekHost final : public services::Host {
   void take_request();
 
   PlayerHost& inner_;
-  const Timeline& timeline_;
+  Timeline timeline_;
   bool forwarding_ = false;
   std::uint64_t virtual_ticks_ = 0;
   std::uint64_t target_ = 0;

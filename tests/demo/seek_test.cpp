@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo/checkpoint.h"
+#include "demo/run.h"
 #include "demo/scenes.h"
 #include "demo/sequence.h"
 #include "export/crc.h"
@@ -128,6 +129,16 @@ class ScriptedPlayerHost final : public PlayerHost {
   bool paused() const override { return paused_flag; }
   void set_timeline(const Timeline& t) override { timeline = t; }
 
+  // Escape pressed as the counter reaches a tick.
+  void press_escape_at(std::uint64_t t) { escape_at = t; }
+  void poll_keys() override {
+    if (escape_at && ticks_ >= *escape_at) {
+      escape_at.reset();
+      deliver_key_byte(services::kEscapeScanCode, 0);
+    }
+  }
+  std::optional<std::uint64_t> escape_at;
+
   std::vector<std::pair<std::uint64_t, SeekRequest>> script;  // (at tick, request)
   bool paused_flag = false;
   std::function<void()> on_landing;
@@ -144,7 +155,7 @@ class ScriptedPlayerHost final : public PlayerHost {
 // A demo played seekably on a scripted host, with every wait after a landing recorded.
 struct SeekablePlay {
   ScriptedPlayerHost player;
-  SeekHost host{player, table().timeline()};
+  SeekHost host{player};
   std::unique_ptr<gfx::Screen> screen = std::make_unique<gfx::Screen>();
   std::unique_ptr<services::Runtime> runtime = std::make_unique<services::Runtime>(host, *screen);
   std::unique_ptr<Demo> demo = std::make_unique<Demo>(*runtime);
@@ -203,7 +214,7 @@ TEST(CheckpointTableTest, TimelineIsTheWholeRunsScenesAndEnd) {
   const Timeline& timeline = table().timeline();
   EXPECT_EQ(std::vector<std::uint64_t>(timeline.scene_starts.begin(), timeline.scene_starts.end()),
             starts);
-  EXPECT_EQ(timeline.end, 1887u);
+  EXPECT_EQ(timeline.end, kRunTicks);
   EXPECT_EQ(timeline.scene_at(0), 1);
   EXPECT_EQ(timeline.scene_at(starts[2] - 1), 2);
   EXPECT_EQ(timeline.scene_at(starts[2]), 3);
@@ -309,6 +320,31 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
   SeekablePlay play;
   play.play({0, 0});
   EXPECT_EQ(play.player.timeline->end, whole_run().end);
+}
+
+// The run core's seekable run: --start-at a moment, seeks, Escape after a seek.
+TEST(SeekableRunTest, StartsAtAMomentAsTheWholeRunIsThenAndEndsAsItDoes) {
+  ScriptedPlayerHost player;
+  auto run = std::make_unique<demo::Run>(player, SeekTarget{1137, 0});
+  WaitLines waits(run->runtime.pacing);
+  run->runtime.pacing.set_observer(&waits);
+  player.pacing = &run->runtime.pacing;
+  player.on_landing = [&] { waits.lines.clear(); };
+  EXPECT_EQ(run->play().end, RunEnd::finished);
+  ASSERT_EQ(player.landings.size(), 1u);
+  EXPECT_EQ(player.landings[0].tick, 1137u);
+  EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings[0].wait_calls + 1));
+  EXPECT_EQ(player.tick_count(), whole_run().end);
+}
+
+TEST(SeekableRunTest, EscapeAfterASeekEndsTheRun) {
+  ScriptedPlayerHost player;
+  player.script = {{900, {Command::to_tick, 200}}};
+  player.press_escape_at(1000);  // reached only after the seek back, in the torus
+  auto run = std::make_unique<demo::Run>(player, SeekTarget{0, 1});
+  EXPECT_EQ(run->play().end, RunEnd::escaped);
+  ASSERT_EQ(player.landings.size(), 2u);
+  EXPECT_EQ(player.tick_count(), 1000u);
 }
 
 TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
