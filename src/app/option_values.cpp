@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "demo/sequence.h"
+#include "services/moment.h"
 
 namespace vortex::app {
 
@@ -87,6 +88,13 @@ std::optional<std::pair<int, int>> parse_shot_size(std::string_view text) {
 std::optional<int> parse_scene(std::string_view text) {
   if (const std::optional<int> number = parse_in_range(text, 1, demo::kSceneCount)) return number;
   return demo::scene_number(text);
+}
+
+std::optional<demo::SeekTarget> parse_start_at(std::string_view text) {
+  if (const std::optional<int> scene = parse_scene(text)) return demo::SeekTarget{0, *scene};
+  const std::optional<std::uint64_t> tick = services::parse_moment(text);
+  if (!tick || *tick >= demo::kRunTicks) return std::nullopt;
+  return demo::SeekTarget{*tick, 0};
 }
 
 std::optional<std::string> check_output_file(std::string_view option, const std::string& path) {

@@ -23,6 +23,9 @@ std::optional<PixelAspect> parse_aspect(std::string_view text);
 std::optional<std::pair<int, int>> parse_shot_size(std::string_view text);
 // A scene 1 to 8, by number or by name.
 std::optional<int> parse_scene(std::string_view text);
+// Where --start-at starts: a scene (its start), or a moment "M:SS.s" or "tick:N" before the
+// end of the run (the tick in progress then).
+std::optional<demo::SeekTarget> parse_start_at(std::string_view text);
 
 // Why a file cannot be written by the run (a directory, a missing or unwritable parent);
 // empty when it can. Nothing is created.

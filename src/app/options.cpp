@@ -1,9 +1,11 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <utility>
 
 #include "app/option_values.h"
+#include "services/moment.h"
 
 namespace vortex::app {
 
@@ -11,6 +13,18 @@ namespace {
 
 constexpr const char* kVersionText = "vortex 1.0.0";
 constexpr const char* kHelpHint = " (see vortex --help)";
+
+// "1:43.64 (tick 1887)": the end of a run, its time to the hundredth below.
+std::string run_end_text() {
+  const std::uint64_t centiseconds = demo::kRunTicks * 65536 * 100 / 1193182;
+  char text[48];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu (tick %llu)",
+                static_cast<unsigned long long>(centiseconds / 6000),
+                static_cast<unsigned long long>(centiseconds / 100 % 60),
+                static_cast<unsigned long long>(centiseconds % 100),
+                static_cast<unsigned long long>(demo::kRunTicks));
+  return text;
+}
 
 // A bad command line: the one line printed to stderr.
 struct UsageError {
@@ -71,8 +85,9 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
       ->type_name("WxH");
   cli.add_option("--start-at", raw.start_at,
                  "Play from scene 1-8 or opening, spiral, torus, face, sweeps, bath, particles, "
-                 "finale (the scenes before are run unseen)")
-      ->type_name("SCENE");
+                 "finale, or from a moment M:SS.s or tick:N of demo time (what comes before "
+                 "is run unseen)")
+      ->type_name("SCENE|MOMENT");
   cli.add_flag("--loop", o.loop,
                "Play again from the opening each time the finale ends, until Escape or a stop "
                "signal");
@@ -170,11 +185,15 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
     }
   }
   if (given("--start-at")) {
-    o.start_at = parse_scene(raw.start_at);
+    o.start_at = parse_start_at(raw.start_at);
+    if (!o.start_at && services::parse_moment(raw.start_at)) {
+      throw UsageError{"--start-at: '" + raw.start_at + "' is past the end of the demo, at " +
+                       run_end_text()};
+    }
     if (!o.start_at) {
       throw UsageError{"--start-at: '" + raw.start_at +
-                       "' is not a scene number 1-8 or a scene name (opening, spiral, torus, "
-                       "face, sweeps, bath, particles, finale)"};
+                       "' is not a scene number 1-8, a scene name (opening, spiral, torus, "
+                       "face, sweeps, bath, particles, finale), a moment M:SS.s or tick:N"};
     }
   }
   require(loop_problem(o));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/seek.h"
+
 namespace vortex::app {
 
 enum class PixelAspect { four_by_three, square };
@@ -29,9 +31,10 @@ struct Options {
   bool timing = false;
   bool loop = false;  // play again from the opening each time the finale ends
   std::vector<PngSnapshot> png_at;
-  std::string gif;              // empty: none
-  std::string frames;           // directory; empty: none
-  std::optional<int> start_at;  // scene number 1 to 8
+  std::string gif;     // empty: none
+  std::string frames;  // directory; empty: none
+  // --start-at: a scene's start, or the moment the counter first reaches a tick.
+  std::optional<demo::SeekTarget> start_at;
   WindowOptions window;
 
   // Runs on the virtual clock without a window.

@@ -58,10 +58,19 @@ class PassHost final : public services::Host {
 // Plays the demo again from the opening each time the finale ends (the first pass from the
 // start scene), until it ends any other way.
 int play_looped(const Options& options, services::Host& host, std::ostream& err) {
-  for (int start_scene = options.start_at.value_or(1);; start_scene = 1) {
+  for (int start_scene = options.start_at ? options.start_at->scene : 1;; start_scene = 1) {
     PassHost pass(host);
     auto run = std::make_unique<demo::Run>(pass, start_scene);
     host.connect_keys(run->runtime.trap);
+    const demo::RunOutcome outcome = run->play();
+    if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
+  }
+}
+
+// The same on a host the watcher drives, which sets its counter to the run's at each start.
+int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& err) {
+  for (;; start = demo::SeekTarget{0, 1}) {
+    auto run = std::make_unique<demo::Run>(host, start);
     const demo::RunOutcome outcome = run->play();
     if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
   }
@@ -99,7 +108,14 @@ int report(const demo::RunOutcome& outcome, std::ostream& err) {
 
 int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
   if (options.loop) return play_looped(options, host, err);
-  auto run = std::make_unique<demo::Run>(host, options.start_at.value_or(1));
+  auto run = std::make_unique<demo::Run>(host, options.start_at ? options.start_at->scene : 1);
+  return play_timed(options, *run, {}, err);
+}
+
+int run(const Options& options, demo::PlayerHost& host, std::ostream& /*out*/, std::ostream& err) {
+  const demo::SeekTarget start = options.start_at.value_or(demo::SeekTarget{0, 1});
+  if (options.loop) return play_looped(start, host, err);
+  auto run = std::make_unique<demo::Run>(host, start);
   return play_timed(options, *run, {}, err);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "demo/run.h"
+#include "demo/seek.h"
 #include "platform/headless_host.h"
 #include "services/host.h"
 
@@ -24,6 +25,8 @@ int report(const demo::RunOutcome& outcome, std::ostream& err);
 // --loop. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
 // 128 + n after signal n stopped the run.
 int run(const Options& options, services::Host& host, std::ostream& out, std::ostream& err);
+// The same on a host the watcher drives (the window): seeks, and --start-at a moment too.
+int run(const Options& options, demo::PlayerHost& host, std::ostream& out, std::ostream& err);
 
 // Runs the whole sequence on the virtual clock of a headless host with the trace (to out),
 // the PNG pictures and frames the options ask for, then prints the summary line: on out, or

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace vortex::demo {
 inline constexpr int kSceneCount = 8;
 inline constexpr std::array<std::string_view, kSceneCount> kSceneNames = {
     "opening", "spiral", "torus", "face", "sweeps", "bath", "particles", "finale"};
+
+// The ticks of a whole run on the virtual clock, from its start to the finale's end (a test
+// holds this to the run).
+inline constexpr std::uint64_t kRunTicks = 1887;
 
 // The name of scene 1 to 8.
 constexpr std::string_view scene_name(int scene) {

@@ -51,7 +51,7 @@ struct LoopedRun {
     host.schedule_key_byte(escape_at, services::kEscapeScanCode, 0);
     Options options;
     options.loop = true;
-    if (start_scene > 1) options.start_at = start_scene;
+    if (start_scene > 1) options.start_at = demo::SeekTarget{0, start_scene};
     status = run(options, host, out, err);
   }
 

@@ -87,7 +87,40 @@ TEST(ParseOptions, StartAtByNumberOrName) {
   for (const auto& c : cases) {
     const ParseResult r = parse({"--start-at", c.text});
     ASSERT_FALSE(r.exit_status) << c.text << ": " << r.message;
-    EXPECT_EQ(r.options.start_at, c.scene) << c.text;
+    EXPECT_EQ(r.options.start_at, (demo::SeekTarget{0, c.scene})) << c.text;
+  }
+}
+
+TEST(ParseOptions, StartAtAMoment) {
+  const struct {
+    const char* text;
+    std::uint64_t tick;
+  } cases[] = {{"1:02.5", 1137}, {"0:00", 0},         {"0:04.01", 73},    {"1:43.64", 1886},
+               {"tick:0", 0},    {"tick:1139", 1139}, {"tick:1886", 1886}};
+  for (const auto& c : cases) {
+    const ParseResult r = parse({"--start-at", c.text});
+    ASSERT_FALSE(r.exit_status) << c.text << ": " << r.message;
+    EXPECT_EQ(r.options.start_at, (demo::SeekTarget{c.tick, 0})) << c.text;
+  }
+}
+
+TEST(ParseOptions, StartAtABadValueOrAMomentPastTheEndIsABadCommandLine) {
+  for (const char* text :
+       {"0", "9", "Spiral", "1:2.5", "1:60", "62.5", "tick:", "tick:-1", "-1:00", ""}) {
+    const ParseResult r = parse({"--start-at", text});
+    ASSERT_EQ(r.exit_status, 2) << text;
+    EXPECT_EQ(
+        r.message,
+        "vortex: --start-at: '" + std::string(text) +
+            "' is not a scene number 1-8, a scene name (opening, spiral, torus, face, sweeps, "
+            "bath, particles, finale), a moment M:SS.s or tick:N (see vortex --help)");
+  }
+  for (const char* text : {"tick:1887", "1:43.65", "5:00"}) {
+    const ParseResult r = parse({"--start-at", text});
+    ASSERT_EQ(r.exit_status, 2) << text;
+    EXPECT_EQ(r.message,
+              "vortex: --start-at: '" + std::string(text) +
+                  "' is past the end of the demo, at 1:43.64 (tick 1887) (see vortex --help)");
   }
 }
 

@@ -105,7 +105,7 @@ TEST(StartAt, TheSkippedOpeningPassesNoTimeOnTheRealHost) {
   ASSERT_EQ(run(Options{}, whole, out, err), 0);
 
   Options from_spiral;
-  from_spiral.start_at = 2;
+  from_spiral.start_at = demo::SeekTarget{0, 2};
   platform::HeadlessHost real;
   ASSERT_EQ(run(from_spiral, real, out, err), 0);
   EXPECT_EQ(real.tick_count(), whole.tick_count() - kOpeningTicks);
@@ -114,7 +114,7 @@ TEST(StartAt, TheSkippedOpeningPassesNoTimeOnTheRealHost) {
 
 TEST(StartAt, EscapeStillEndsTheRunWhileFastForwarding) {
   Options from_finale;
-  from_finale.start_at = 8;
+  from_finale.start_at = demo::SeekTarget{0, 8};
   platform::HeadlessHost real;
   real.schedule_key_byte(0, 0x01, 0x00);
   std::ostringstream out, err;

@@ -50,7 +50,7 @@ TEST_F(StopTest, AHeadlessExportStoppedMidRunLeavesNoFileAndNoSummary) {
 
 TEST_F(StopTest, APacedRunStopsAlsoWhileFastForwardingToItsStartScene) {
   Options options;
-  options.start_at = 7;
+  options.start_at = demo::SeekTarget{0, 7};
   services::request_stop(SIGINT);  // pending as the opening, run unseen, begins its hold
   EXPECT_EQ(app::run(options, host, out, err), 130);
   EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
