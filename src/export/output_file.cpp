@@ -1,0 +1,722 @@
+#include "export/output_file.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "services/stop_request.h"
+
+namespace vortex::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Links followed before a path counts as a loop, as the kernel counts them.
+constexpr int kMaxLinks = 40;
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr const char* kStopped = "stopped before it was complete";
+
+std::string errno_text(int code) {
+  return std::strerror(code);
+}
+
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+// Letters and digits from the kernel's random source: the part of a temporary name nobody
+// can guess.
+std::string random_letters(std::size_t count) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[32];
+  std::string letters;
+  while (letters.size() < count) {
+    const ssize_t got = ::getrandom(bytes, sizeof bytes, 0);
+    if (got <= 0) continue;  // interrupted; the source never runs dry once started
+    for (ssize_t i = 0; i < got && letters.size() < count; ++i) {
+      if (bytes[i] < 248) letters += kAlphabet[bytes[i] % 62];  // 248 = 4 * 62: no bias
+    }
+  }
+  return letters;
+}
+
+// ".NAME.XXXXXXXXXXXX.tmp", NAME cut so that the whole fits any file-name limit.
+std::string temporary_name(const std::string& name) {
+  constexpr std::size_t kAdded = 1 + 1 + 12 + 4;
+  return "." + name.substr(0, NAME_MAX - kAdded) + "." + random_letters(12) + ".tmp";
+}
+
+std::string parent_of(const std::string& path) {
+  const std::string parent = fs::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+bool is_procfs(const std::string& dir) {
+  struct statfs fs_info {};
+  return ::statfs(dir.c_str(), &fs_info) == 0 && fs_info.f_type == PROC_SUPER_MAGIC;
+}
+
+// Whether dir is this process's own table of descriptors in /proc.
+bool is_own_fd_table(const struct stat& dir) {
+  for (const char* table : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat st {};
+    if (::stat(table, &st) == 0 && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino) return true;
+  }
+  return false;
+}
+
+std::optional<int> descriptor_number(const std::string& name) {
+  if (name.empty() || name.size() > 9) return std::nullopt;
+  int n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+constexpr const char* kPlantedLink = "is a link another user made in a shared directory";
+
+// The kernel's rule for links in shared directories (protected_symlinks), kept whether or not
+// the kernel keeps it: a link in a sticky directory anyone may write is followed only for its
+// owner or the directory's.
+bool planted_link(const struct stat& link, const struct stat& dir) {
+  return S_ISLNK(link.st_mode) && (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
+         link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+void set_identity(OutputTarget::Identity& id, const struct stat& st, std::string name = "") {
+  id = {st.st_dev, st.st_ino, std::move(name)};
+}
+
+bool describe_descriptor(int fd, OutputTarget* target, std::string* reason) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *reason = fd == 1 ? "the standard output is closed"
+                      : "descriptor " + std::to_string(fd) + " is not open";
+    return false;
+  }
+  target->kind = OutputTarget::Kind::descriptor;
+  target->fd = fd;
+  target->exists = true;
+  target->mode = st.st_mode;
+  set_identity(target->identity, st);
+  return true;
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Closes fd, keeping errno as it was.
+void close_quietly(int& fd) {
+  if (fd < 0) return;
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  fd = -1;
+}
+
+int open_anonymous(int dir_fd, int access) {
+  return ::openat(dir_fd, ".", O_TMPFILE | access | O_CLOEXEC, 0600);
+}
+
+// File systems without O_TMPFILE say so in one of these ways.
+bool no_anonymous_files(int code) {
+  return code == EOPNOTSUPP || code == EISDIR || code == EINVAL || code == ENOENT;
+}
+
+// Creates a new file under an unpredictable name in dir_fd, exclusively and never through a
+// link; its name goes to *name.
+int open_named_temporary(int dir_fd, const std::string& for_name, int access, std::string* name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *name = temporary_name(for_name);
+    const int fd =
+        ::openat(dir_fd, name->c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | access, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives the anonymous file fd the name `name` in dir_fd; fails with EEXIST when taken.
+bool link_anonymous(int fd, int dir_fd, const std::string& name) {
+  if (::linkat(fd, "", dir_fd, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Without the capability AT_EMPTY_PATH needs, the descriptor's entry in /proc serves.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), dir_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+int connect_socket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int result = 0;
+  do {
+    result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR && services::stop_request() == 0);
+  if (result != 0) {
+    int copy = fd;
+    close_quietly(copy);
+    return -1;
+  }
+  ::shutdown(fd, SHUT_RD);
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> planted_link_problem(const std::string& path) {
+  struct stat link {};
+  struct stat dir {};
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  if (::lstat(trimmed.c_str(), &link) != 0 || ::stat(parent_of(trimmed).c_str(), &dir) != 0) {
+    return std::nullopt;
+  }
+  if (planted_link(link, dir)) return std::string(kPlantedLink);
+  return std::nullopt;
+}
+
+std::string OutputTarget::resolved() const {
+  switch (kind) {
+    case Kind::replace:
+      return (fs::path(dir) / name).string();
+    case Kind::stream:
+      return name;
+    case Kind::descriptor:
+      return fd == 1 ? "-" : "/dev/fd/" + std::to_string(fd);
+  }
+  return name;
+}
+
+bool find_output_target(const std::string& path, OutputTarget* target, std::string* reason) {
+  *target = OutputTarget{};
+  if (path == "-") return describe_descriptor(1, target, reason);
+  if (path.empty()) {
+    *reason = "the name is empty";
+    return false;
+  }
+  std::string p = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    const std::string name = fs::path(p).filename().string();
+    const std::string dir = parent_of(p);
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) {
+        *reason = errno == ENOTDIR ? quoted(dir) + " is not a directory" : errno_text(errno);
+        return false;
+      }
+      struct stat dir_st {};
+      if (::stat(dir.c_str(), &dir_st) != 0) {
+        *reason = errno == ENOENT    ? quoted(dir) + " does not exist"
+                  : errno == ENOTDIR ? quoted(dir) + " is not a directory"
+                                     : quoted(dir) + ": " + errno_text(errno);
+        return false;
+      }
+      if (!S_ISDIR(dir_st.st_mode)) {
+        *reason = quoted(dir) + " is not a directory";
+        return false;
+      }
+      if (name.empty() || name == "." || name == "..") {
+        *reason = "is a directory";
+        return false;
+      }
+      if (is_procfs(dir)) {
+        *reason = is_own_fd_table(dir_st) && descriptor_number(name)
+                      ? "descriptor " + name + " is not open"
+                      : "is in /proc, where no file can be made";
+        return false;
+      }
+      target->dir = dir;
+      target->name = name;
+      set_identity(target->identity, dir_st, name);
+      set_identity(target->dir_identity, dir_st);
+      return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat dir_st {};
+      if (::stat(dir.c_str(), &dir_st) != 0) {
+        *reason = errno_text(errno);
+        return false;
+      }
+      if (is_procfs(dir)) {
+        // /dev/stdout, /dev/fd/N, /proc/self/fd/N: the program's own open descriptor.
+        const std::optional<int> fd = descriptor_number(name);
+        if (fd && is_own_fd_table(dir_st)) return describe_descriptor(*fd, target, reason);
+        *reason = "is a link into /proc that names no descriptor of this program";
+        return false;
+      }
+      if (planted_link(st, dir_st)) {
+        *reason = kPlantedLink;
+        return false;
+      }
+      std::string points_to(PATH_MAX, '\0');
+      const ssize_t length = ::readlink(p.c_str(), points_to.data(), points_to.size());
+      if (length < 0) {
+        *reason = errno_text(errno);
+        return false;
+      }
+      points_to.resize(static_cast<std::size_t>(length));
+      p = !points_to.empty() && points_to[0] == '/' ? points_to
+                                                    : (fs::path(dir) / points_to).string();
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      *reason = "is a directory";
+      return false;
+    }
+    if (S_ISBLK(st.st_mode)) {
+      *reason = "is a block device";
+      return false;
+    }
+    target->exists = true;
+    target->mode = st.st_mode;
+    target->uid = st.st_uid;
+    target->gid = st.st_gid;
+    set_identity(target->identity, st);
+    if (!S_ISREG(st.st_mode)) {
+      target->kind = OutputTarget::Kind::stream;
+      target->name = p;
+      return true;
+    }
+    struct stat dir_st {};
+    if (::stat(dir.c_str(), &dir_st) != 0) {
+      *reason = errno_text(errno);
+      return false;
+    }
+    target->dir = dir;
+    target->name = name;
+    set_identity(target->dir_identity, dir_st);
+    return true;
+  }
+  *reason = errno_text(ELOOP);
+  return false;
+}
+
+std::optional<std::string> output_target_problem(const OutputTarget& target) {
+  switch (target.kind) {
+    case OutputTarget::Kind::descriptor: {
+      const int flags = ::fcntl(target.fd, F_GETFL);
+      if (flags < 0) return "is not open";
+      if ((flags & O_ACCMODE) == O_RDONLY) return "is not open for writing";
+      return std::nullopt;
+    }
+    case OutputTarget::Kind::stream:
+      if (::faccessat(AT_FDCWD, target.name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return "is not writable";
+      }
+      return std::nullopt;
+    case OutputTarget::Kind::replace:
+      break;
+  }
+  const fs::path file = fs::path(target.dir) / target.name;
+  if (target.exists && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
+    return "exists and is not writable";
+  }
+  if (::faccessat(AT_FDCWD, target.dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return quoted(target.dir) + " is not writable";
+  }
+  struct stat dir_st {};
+  const uid_t me = ::geteuid();
+  if (target.exists && me != 0 && ::stat(target.dir.c_str(), &dir_st) == 0 &&
+      (dir_st.st_mode & S_ISVTX) != 0 && target.uid != me && dir_st.st_uid != me) {
+    return "belongs to another user in a sticky directory, so it cannot be replaced";
+  }
+  return std::nullopt;
+}
+
+// The stream's end: writes go straight to the descriptor, every byte or an error, which is
+// kept; an interrupted write goes on unless a stop was requested.
+struct OutputFile::Sink {
+  int fd = -1;
+  int error = 0;
+  bool is_standard_output = false;
+
+  static ssize_t write(void* cookie, const char* data, std::size_t size) {
+    auto* sink = static_cast<Sink*>(cookie);
+    std::size_t done = 0;
+    while (done < size && sink->error == 0) {
+      const ssize_t n = ::write(sink->fd, data + done, size - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR && services::stop_request() == 0) {
+        continue;
+      } else {
+        sink->error = n < 0 ? errno : EIO;
+        // The reader of the standard output has gone: the run ends as a stop does.
+        if (sink->error == EPIPE && sink->is_standard_output) services::request_stop(SIGPIPE);
+      }
+    }
+    return static_cast<ssize_t>(done);
+  }
+  static int close(void*) { return 0; }  // the descriptor is the OutputFile's to close
+};
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+bool OutputFile::fail(const std::string& reason, std::string* error) {
+  if (error != nullptr) *error = "cannot write " + path_ + ": " + reason;
+  discard();
+  return false;
+}
+
+bool OutputFile::start(int fd, const std::string& path, std::string* error) {
+  fd_ = fd;
+  sink_ = new Sink{fd, 0, target_.kind == OutputTarget::Kind::descriptor && target_.fd == 1};
+  stream_ = ::fopencookie(sink_, "w", {nullptr, &Sink::write, nullptr, &Sink::close});
+  if (stream_ == nullptr) return fail(errno_text(ENOMEM), error);
+  std::setvbuf(stream_, nullptr, _IOFBF, kBufferBytes);
+  path_ = path;
+  return true;
+}
+
+bool OutputFile::open(const std::string& path, std::string* error, Existing existing) {
+  discard();
+  path_ = path;
+  existing_ = existing;
+  std::string reason;
+  if (!find_output_target(path, &target_, &reason)) return fail(reason, error);
+  if (const std::optional<std::string> problem = output_target_problem(target_)) {
+    return fail(*problem, error);
+  }
+  switch (target_.kind) {
+    case OutputTarget::Kind::descriptor: {
+      straight_ = true;
+      const int fd = ::fcntl(target_.fd, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) return fail(errno_text(errno), error);
+      return start(fd, path, error);
+    }
+    case OutputTarget::Kind::stream: {
+      straight_ = true;
+      int fd = -1;
+      if (S_ISSOCK(target_.mode)) {
+        fd = connect_socket(target_.name);
+      } else {
+        // A FIFO waits here for its reader; a signal ends the wait.
+        do {
+          fd = ::open(target_.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR && services::stop_request() == 0);
+      }
+      if (fd < 0) return fail(services::stop_request() ? kStopped : errno_text(errno), error);
+      struct stat st {};
+      if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        close_quietly(fd);
+        return fail("changed into a file while it was opened", error);
+      }
+      return start(fd, path, error);
+    }
+    case OutputTarget::Kind::replace:
+      break;
+  }
+  dir_fd_ = ::open(target_.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) return fail(errno_text(errno), error);
+  int fd = open_anonymous(dir_fd_, O_WRONLY);
+  if (fd >= 0) {
+    anonymous_ = true;
+  } else if (no_anonymous_files(errno)) {
+    fd = open_named_temporary(dir_fd_, target_.name, O_WRONLY, &temporary_);
+  }
+  if (fd < 0) {
+    temporary_.clear();
+    return fail(errno_text(errno), error);
+  }
+  return start(fd, path, error);
+}
+
+bool OutputFile::open_in(OutputDirectory& set, const std::string& name, std::string* error) {
+  discard();
+  path_ = (fs::path(set.path()) / name).string();
+  if (set.private_fd_ < 0) return fail("the frame set is not open", error);
+  const int fd = ::openat(set.private_fd_, name.c_str(),
+                          O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno_text(errno), error);
+  set.made_.push_back(name);
+  set_ = &set;
+  target_.name = name;
+  return start(fd, path_, error);
+}
+
+bool OutputFile::link_into_place(std::string* reason) {
+  const std::string& name = target_.name;
+  struct stat st {};
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (existing_ == Existing::keep) {
+      *reason = errno_text(EEXIST);
+      return false;
+    }
+    // Something else took the name since the output began: it is not this writer's to replace.
+    if (!S_ISREG(st.st_mode)) {
+      *reason = "something that is not a regular file took its place";
+      return false;
+    }
+  }
+  if (existing_ == Existing::keep) {
+    // A link, unlike a rename, never replaces what is there.
+    bool linked = false;
+    if (anonymous_) {
+      linked = link_anonymous(fd_, dir_fd_, name);
+    } else {
+      linked = ::linkat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), 0) == 0;
+      if (linked) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+    }
+    if (!linked) {
+      *reason = errno_text(errno);
+      return false;
+    }
+    anonymous_ = false;
+    temporary_.clear();
+    return true;
+  }
+  if (anonymous_) {
+    // The rename needs a name: an unpredictable one, taken only if free.
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      temporary_ = temporary_name(name);
+      linked = link_anonymous(fd_, dir_fd_, temporary_);
+      if (!linked && errno != EEXIST) break;
+    }
+    if (!linked) {
+      temporary_.clear();
+      *reason = errno_text(errno);
+      return false;
+    }
+    anonymous_ = false;
+  }
+  if (::renameat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str()) != 0) {
+    *reason = errno_text(errno);
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+bool OutputFile::commit(std::string* error) {
+  if (stream_ == nullptr) return fail("the output is not open", error);
+  const bool flushed = std::fflush(stream_) == 0 && sink_->error == 0;
+  if (!flushed) return fail(errno_text(sink_->error != 0 ? sink_->error : EIO), error);
+  if (services::stop_request() != 0) return fail(kStopped, error);
+  std::fclose(stream_);
+  stream_ = nullptr;
+  delete sink_;
+  sink_ = nullptr;
+  if (straight_) {
+    close_quietly(fd_);
+    straight_ = false;
+    return true;
+  }
+  if (set_ == nullptr) {
+    mode_t mode = 0666 & ~current_umask();
+    if (target_.exists) {
+      mode = target_.mode & 0777;
+      // Keep the owner where the user may (root, or a group the user is in).
+      if (::fchown(fd_, target_.uid, target_.gid) != 0)
+        ::fchown(fd_, static_cast<uid_t>(-1), target_.gid);
+    }
+    if (::fchmod(fd_, mode) != 0) return fail(errno_text(errno), error);
+  }
+  // On the disk before it has the name, so that no crash leaves a name on a part of a file.
+  // A frame set's members are synced together when the set commits.
+  if (set_ == nullptr && ::fsync(fd_) != 0) return fail(errno_text(errno), error);
+  if (set_ != nullptr) {
+    if (::close(fd_) != 0) {
+      fd_ = -1;
+      return fail(errno_text(errno), error);
+    }
+    fd_ = -1;
+    set_->members_.push_back(target_.name);
+    set_ = nullptr;
+    return true;
+  }
+  std::string reason;
+  if (!link_into_place(&reason)) return fail(reason, error);
+  close_quietly(fd_);
+  close_quietly(dir_fd_);
+  return true;
+}
+
+void OutputFile::discard() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  delete sink_;
+  sink_ = nullptr;
+  close_quietly(fd_);
+  if (!temporary_.empty() && dir_fd_ >= 0) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+  temporary_.clear();
+  if (set_ != nullptr && set_->private_fd_ >= 0) {
+    ::unlinkat(set_->private_fd_, target_.name.c_str(), 0);
+    std::erase(set_->made_, target_.name);
+  }
+  set_ = nullptr;
+  close_quietly(dir_fd_);
+  anonymous_ = false;
+  straight_ = false;
+}
+
+std::FILE* open_scratch(const OutputTarget& target, std::string* reason) {
+  if (target.kind != OutputTarget::Kind::replace) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) *reason = errno_text(errno);
+    return file;
+  }
+  int dir_fd = ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    *reason = errno_text(errno);
+    return nullptr;
+  }
+  int fd = open_anonymous(dir_fd, O_RDWR);
+  if (fd < 0 && no_anonymous_files(errno)) {
+    std::string name;
+    fd = open_named_temporary(dir_fd, target.name, O_RDWR, &name);
+    if (fd >= 0) ::unlinkat(dir_fd, name.c_str(), 0);
+  }
+  const int saved = errno;
+  close_quietly(dir_fd);
+  if (fd < 0) {
+    *reason = errno_text(saved);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    *reason = errno_text(errno);
+    close_quietly(fd);
+  }
+  return file;
+}
+
+OutputDirectory::~OutputDirectory() {
+  discard();
+}
+
+bool OutputDirectory::fail(const std::string& path, const std::string& reason, std::string* error) {
+  if (error != nullptr) *error = "cannot write " + path + ": " + reason;
+  discard();
+  return false;
+}
+
+bool OutputDirectory::open(const std::string& dir, std::string* error) {
+  discard();
+  path_ = dir;
+  if (const std::optional<std::string> problem = planted_link_problem(dir)) {
+    return fail(dir, *problem, error);
+  }
+  // Another run on the same DIR may remove a DIR it made and found empty at any moment
+  // before the private directory is in it: then start again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::vector<std::string> missing;
+    std::error_code ignored;
+    for (fs::path p = dir; !p.empty() && !fs::exists(fs::symlink_status(p, ignored));
+         p = p.parent_path()) {
+      missing.push_back(p.string());
+      if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+      if (::mkdir(it->c_str(), 0777) == 0) {
+        created_dirs_.insert(created_dirs_.begin(), *it);
+      } else if (errno != EEXIST) {
+        return fail(dir, errno_text(errno), error);
+      }
+    }
+    dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd_ < 0) {
+      if (errno == ENOENT) continue;
+      return fail(dir, errno_text(errno), error);
+    }
+    for (int tries = 0; tries < 100 && private_name_.empty(); ++tries) {
+      const std::string name = ".vortex-frames-" + random_letters(12);
+      if (::mkdirat(dir_fd_, name.c_str(), 0700) == 0) {
+        private_name_ = name;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    if (private_name_.empty()) {
+      const int code = errno;
+      close_quietly(dir_fd_);
+      if (code == ENOENT) continue;
+      return fail(dir, errno_text(code), error);
+    }
+    private_fd_ =
+        ::openat(dir_fd_, private_name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (private_fd_ < 0) return fail(dir, errno_text(errno), error);
+    return true;
+  }
+  return fail(dir, errno_text(ENOENT), error);
+}
+
+bool OutputDirectory::commit(const std::string& last, std::string* error) {
+  if (private_fd_ < 0) return fail(path_, "the frame set is not open", error);
+  if (services::stop_request() != 0) return fail(path_, kStopped, error);
+  // Every name must be free or a regular file before the first member moves.
+  for (const std::string& name : members_) {
+    struct stat st {};
+    if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string path = (fs::path(path_) / name).string();
+    if (!S_ISREG(st.st_mode)) {
+      return fail(path, "a link, directory or special file has that name", error);
+    }
+    if (::fchmodat(private_fd_, name.c_str(), st.st_mode & 0777, 0) != 0) {
+      return fail(path, errno_text(errno), error);
+    }
+  }
+  // One sync of the file system puts every member on the disk before any has its name: a
+  // fraction of what syncing each of a run's 1471 pictures costs.
+  if (::syncfs(private_fd_) != 0) return fail(path_, errno_text(errno), error);
+  std::vector<std::string> order;
+  for (const std::string& name : members_) {
+    if (name != last) order.push_back(name);
+  }
+  if (std::find(members_.begin(), members_.end(), last) != members_.end()) order.push_back(last);
+  for (const std::string& name : order) {
+    if (::renameat(private_fd_, name.c_str(), dir_fd_, name.c_str()) != 0) {
+      return fail((fs::path(path_) / name).string(), errno_text(errno), error);
+    }
+    std::erase(made_, name);
+  }
+  members_.clear();
+  created_dirs_.clear();  // they hold the set now
+  discard();
+  return true;
+}
+
+void OutputDirectory::discard() {
+  if (private_fd_ >= 0) {
+    for (const std::string& name : made_) ::unlinkat(private_fd_, name.c_str(), 0);
+    close_quietly(private_fd_);
+  }
+  made_.clear();
+  members_.clear();
+  if (!private_name_.empty() && dir_fd_ >= 0) {
+    ::unlinkat(dir_fd_, private_name_.c_str(), AT_REMOVEDIR);
+  }
+  private_name_.clear();
+  close_quietly(dir_fd_);
+  // Only directories this set made, and only when empty: another run's files keep them.
+  for (const std::string& dir : created_dirs_) ::rmdir(dir.c_str());
+  created_dirs_.clear();
+}
+
+}  // namespace vortex::exporting

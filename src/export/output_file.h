@@ -1,0 +1,169 @@
+// The one way this program writes a file, whatever the export.
+//
+// What a path names decides how it is written:
+// - no file, or a regular file: the output is put together in a temporary of its own in the
+//   same directory (anonymous where the file system allows, else under an unpredictable name
+//   created exclusively), flushed to the disk, and renamed over the name only when complete.
+//   A file that was there keeps its permission bits (and, where the user may, its owner);
+//   until the rename it stays as it was.
+// - a symbolic link: the file it points to is the target, and the link stays. A link planted
+//   in a shared sticky directory by someone else is refused, as the kernel refuses to follow
+//   one there.
+// - a character device, a FIFO or a socket: the output is written straight into it, without
+//   temporary or rename; such a node is never replaced by a file.
+// - "-", and /dev/stdout or /dev/fd/N: the standard output, or descriptor N, written straight.
+// Nothing it did not create is ever opened for writing (apart from the node named), followed
+// or removed. A write that fails is an error of the output; a stop requested by a signal while
+// it writes or before it commits ends the output unfinished (services/stop_request.h), and a
+// broken pipe on the standard output requests a stop by SIGPIPE.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vortex::exporting {
+
+// Where an output goes, found by looking, before anything is written.
+struct OutputTarget {
+  enum class Kind {
+    replace,     // a regular file or none: temporary, then rename
+    stream,      // a character device, FIFO or socket: written straight into
+    descriptor,  // the standard output ("-") or another open descriptor of the program
+  };
+  Kind kind = Kind::replace;
+  std::string dir;      // replace: the directory of the file, links followed
+  std::string name;     // replace: its name in dir; stream: the path of the node
+  int fd = -1;          // descriptor: its number
+  bool exists = false;  // a file or node is there now
+  mode_t mode = 0;      // and its type and permission bits
+  uid_t uid = 0;
+  gid_t gid = 0;
+
+  // What two outputs that are one file have in common: the device and inode of the file,
+  // or of its directory with the name for a file still to be made.
+  struct Identity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string name;  // empty for an existing file
+    bool operator==(const Identity&) const = default;
+  };
+  Identity identity;
+  Identity dir_identity;  // replace: the directory's (name empty)
+
+  // The path as it will be written to (dir/name, the node, or "-").
+  std::string resolved() const;
+};
+
+// Finds what path names, following links as described above. False with the reason (an
+// errno text, or a plain phrase) when it cannot be an output: a directory, a block device, a
+// loop of links, a missing directory, a name too long.
+bool find_output_target(const std::string& path, OutputTarget* target, std::string* reason);
+
+// Why this user cannot write the target, or replace the file there, or nullopt: an existing
+// file that is not writable, a directory that is not, another user's file in a sticky
+// directory.
+std::optional<std::string> output_target_problem(const OutputTarget& target);
+
+// Whether path is a link someone else planted in a shared sticky directory, which is never
+// followed: the reason, or nullopt.
+std::optional<std::string> planted_link_problem(const std::string& path);
+
+class OutputDirectory;
+
+// One file being written. Use:
+//   OutputFile file;
+//   if (!file.open(path, &error)) ...;
+//   ... write to file.stream() ...
+//   if (!file.commit(&error)) ...;      // otherwise the destructor discards it
+// Errors are one line: "cannot write PATH: reason".
+class OutputFile {
+ public:
+  // What commit does when a file exists under the name at that moment.
+  enum class Existing { replace, keep };
+
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Starts the output path names (see above). With Existing::keep, commit never replaces a
+  // file: it fails with EEXIST instead, and nothing appears.
+  bool open(const std::string& path, std::string* error, Existing existing = Existing::replace);
+  // Starts a member of a frame set, written under its own name in the set's private
+  // directory; the set's commit moves it into place.
+  bool open_in(OutputDirectory& set, const std::string& name, std::string* error);
+
+  std::FILE* stream() const { return stream_; }
+  const std::string& path() const { return path_; }
+
+  // Completes the output: flushes and syncs it, then renames it into place. False, with the
+  // error, when anything failed or a stop was requested; the output is then discarded.
+  bool commit(std::string* error);
+  // Drops an unfinished output, removing its temporary. Written bytes of a stream stay.
+  void discard();
+
+ private:
+  struct Sink;
+  bool start(int fd, const std::string& path, std::string* error);
+  bool fail(const std::string& reason, std::string* error);
+  bool link_into_place(std::string* reason);
+
+  std::string path_;  // as given, for messages
+  OutputTarget target_;
+  Existing existing_ = Existing::replace;
+  int dir_fd_ = -1;                 // the directory the temporary lies in
+  int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
+  std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight
+  bool anonymous_ = false;          // an O_TMPFILE without a name yet
+  bool straight_ = false;           // written straight into target_, no rename
+  OutputDirectory* set_ = nullptr;  // the frame set this is a member of
+  Sink* sink_ = nullptr;
+  std::FILE* stream_ = nullptr;
+};
+
+// A read-and-write scratch file without a name, for data put together before an output is
+// written: beside the target when it is a file to replace (so on the same disk), otherwise
+// in the temporary directory. It goes when closed. Null with the reason on failure.
+std::FILE* open_scratch(const OutputTarget& target, std::string* reason);
+
+// A set of files written into a directory together (the frames): its members are written
+// into a private directory made inside DIR, and moved into DIR only once the whole set is
+// complete, the one named last. Until then DIR keeps what it had; a set that is not
+// committed removes only what it made (its members, its private directory, and the
+// directories it created for DIR). Several sets on one DIR do not meet: the last to commit
+// wins, and each committed set has every member in place.
+class OutputDirectory {
+ public:
+  OutputDirectory() = default;
+  ~OutputDirectory();
+  OutputDirectory(const OutputDirectory&) = delete;
+  OutputDirectory& operator=(const OutputDirectory&) = delete;
+
+  // Creates DIR (and its missing parents) when missing, and the private directory in it.
+  bool open(const std::string& dir, std::string* error);
+  const std::string& path() const { return path_; }
+
+  // Moves every committed member into DIR, replacing same-named regular files (keeping their
+  // permission bits) and `last` after all the others. Fails, moving nothing, when a name in
+  // DIR is taken by anything but a regular file, or a stop was requested.
+  bool commit(const std::string& last, std::string* error);
+  void discard();
+
+ private:
+  friend class OutputFile;
+  bool fail(const std::string& path, const std::string& reason, std::string* error);
+
+  std::string path_;
+  std::vector<std::string> created_dirs_;  // innermost first
+  int dir_fd_ = -1;
+  int private_fd_ = -1;
+  std::string private_name_;
+  std::vector<std::string> members_;  // committed, in order
+  std::vector<std::string> made_;     // every member file created in the private directory
+};
+
+}  // namespace vortex::exporting
