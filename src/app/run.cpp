@@ -12,6 +12,7 @@
 #include "export/export.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
+#include "export/output_file.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
 
@@ -76,6 +77,22 @@ int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& er
   }
 }
 
+// Whether an export is written to the standard output ("-", /dev/stdout), which then carries
+// nothing else.
+bool exports_to_standard_output(const Options& options) {
+  std::vector<std::string> paths{options.gif};
+  for (const PngSnapshot& shot : options.png_at) paths.push_back(shot.file);
+  for (const std::string& path : paths) {
+    exporting::OutputTarget target;
+    std::string reason;
+    if (!path.empty() && exporting::find_output_target(path, &target, &reason) &&
+        target.kind == exporting::OutputTarget::Kind::descriptor && target.fd == 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The exports the options ask for, in the order they are opened, fed and finished: the one
 // place where an export joins the program.
 void add_exports(const Options& options, std::ostream& out, exporting::ExportSet& exports) {
@@ -136,9 +153,9 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   host.set_tick_listener(nullptr);
   run.runtime.pacing.set_observer(nullptr);
   if (status == 0) {
-    (options.trace ? err : out) << headless_summary(run.runtime.pacing.wait_calls(),
-                                                    host.tick_count())
-                                << '\n';
+    const bool out_taken = options.trace || exports_to_standard_output(options);
+    (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
+                            << '\n';
   }
   return status;
 }

@@ -113,6 +113,8 @@ RunOutcome Run::play(const RunHooks& hooks) {
   } catch (const RuntimeError& e) {
     return RunOutcome::failed(RunEnd::runtime_error, e.what());
   } catch (const services::OutputError& e) {
+    // A write cut short by a stop request is the stop.
+    if (const int signal = services::stop_request()) return RunOutcome::stopped_by(signal);
     return RunOutcome::failed(RunEnd::output_failed, e.what());
   }
 }

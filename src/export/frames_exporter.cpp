@@ -1,16 +1,13 @@
 #include "export/frames_exporter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "export/frame_times.h"
+#include "export/output_file.h"
 #include "export/png_writer.h"
 
 namespace vortex::exporting {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kListName = "frames.txt";
 constexpr const char* kListHeader =
@@ -33,45 +30,24 @@ std::string seconds_text(std::uint64_t microseconds) {
   return text;
 }
 
-FramesExporter::~FramesExporter() {
-  discard();
-}
+FramesExporter::~FramesExporter() = default;
 
 void FramesExporter::open() {
-  const std::string path = dir_.string();
-  if (opened_) fail(path, "the export is already in use");
+  if (opened_) fail(dir_, "the export is already in use");
   check();
   opened_ = true;
-  std::error_code code;
-  for (fs::path missing = dir_; !missing.empty() && !fs::exists(missing, code);
-       missing = missing.parent_path()) {
-    if (missing == missing.parent_path()) break;
-    created_dirs_.push_back(missing);
-  }
-  if (!fs::create_directories(dir_, code) && code) {
-    created_dirs_.clear();
-    fail(path, code.message());
+  std::string reason;
+  if (!set_.open(dir_, &reason) || !list_.open_in(set_, kListName, &reason)) {
+    fail(reason);
+    set_.discard();
     return check();
   }
-  if (!fs::is_directory(dir_, code)) {
-    created_dirs_.clear();
-    fail(path, std::strerror(ENOTDIR));
-    return check();
-  }
-  const fs::path list = dir_ / kListName;
-  list_ = std::fopen((list.string() + ".part").c_str(), "wb");
-  if (list_ == nullptr) {
-    fail(list.string(), std::strerror(errno));
-    discard();
-    return check();
-  }
-  list_created_ = true;
-  std::fputs(kListHeader, list_);
+  std::fputs(kListHeader, list_.stream());
 }
 
 void FramesExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
-  if (list_ == nullptr) return;
+  if (list_.stream() == nullptr) return;
   const std::uint64_t shown_from = recorder_.current_start();
   const std::optional<FrameStart> start = recorder_.observe(t, screen);
   if (!start) return;
@@ -84,65 +60,43 @@ void FramesExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 }
 
 void FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
-  if (list_ == nullptr && ok()) fail("cannot write the frames: the export is not open");
+  if (list_.stream() == nullptr && ok()) fail("cannot write the frames: the export is not open");
   if (ok() && recorder_.empty()) {
     recorder_.observe(end_tick, screen);
     write_picture(0, screen);
   }
   if (ok()) {
     write_duration(recorder_.current_start(), std::max(end_tick, recorder_.last_tick_seen()));
-    std::fprintf(list_, "file '%s'\n", frame_file_name(recorder_.current_start()).c_str());
+    std::fprintf(list_.stream(), "file '%s'\n", frame_file_name(recorder_.current_start()).c_str());
   }
-  close_list();
+  std::string reason;
+  if (ok() && (!list_.commit(&reason) || !set_.commit(kListName, &reason))) fail(reason);
   if (!ok()) {
     discard();
     return check();
   }
-  written_.clear();
-  created_dirs_.clear();
 }
 
 void FramesExporter::write_picture(std::uint64_t tick, const gfx::Screen& screen) {
   if (!ok()) return;
   const std::string name = frame_file_name(tick);
   std::string error;
-  if (!write_png((dir_ / name).string(), screen, 1, 1, true, &error)) return fail(error);
-  written_.push_back(tick);
-  std::fprintf(list_, "file '%s'\n", name.c_str());
+  OutputFile picture;
+  if (!picture.open_in(set_, name, &error) || !write_png(picture, screen, 1, 1, true, &error)) {
+    return fail(error);
+  }
+  std::fprintf(list_.stream(), "file '%s'\n", name.c_str());
 }
 
 void FramesExporter::write_duration(std::uint64_t start, std::uint64_t end) {
   if (!ok()) return;
-  std::fprintf(list_, "duration %s\n",
+  std::fprintf(list_.stream(), "duration %s\n",
                seconds_text(frame_duration_microseconds(start, end)).c_str());
-  if (std::ferror(list_) != 0) fail((dir_ / kListName).string(), std::strerror(errno));
-}
-
-void FramesExporter::close_list() {
-  if (list_ == nullptr) return;
-  const fs::path list = dir_ / kListName;
-  const bool flushed = std::fflush(list_) == 0 && std::ferror(list_) == 0;
-  const int flush_errno = errno;
-  const bool closed = std::fclose(list_) == 0;
-  list_ = nullptr;
-  if (!flushed || !closed) return fail(list.string(), std::strerror(flushed ? errno : flush_errno));
-  if (!ok()) return;
-  if (std::rename((list.string() + ".part").c_str(), list.c_str()) != 0) {
-    return fail(list.string(), std::strerror(errno));
-  }
-  list_created_ = false;
 }
 
 void FramesExporter::discard() {
-  if (list_ != nullptr) std::fclose(list_);
-  list_ = nullptr;
-  std::error_code ignored;
-  if (list_created_) fs::remove(dir_ / (std::string(kListName) + ".part"), ignored);
-  list_created_ = false;
-  for (std::uint64_t tick : written_) fs::remove(dir_ / frame_file_name(tick), ignored);
-  written_.clear();
-  for (const fs::path& dir : created_dirs_) fs::remove(dir, ignored);  // only when empty
-  created_dirs_.clear();
+  list_.discard();
+  set_.discard();
 }
 
 }  // namespace vortex::exporting

@@ -11,21 +11,20 @@
 //   ffmpeg -f concat -i DIR/frames.txt -vf "scale=1600:1200:flags=neighbor" -pix_fmt yuv420p
 //   out.mp4
 //
-// DIR is created when missing. Each picture goes under a temporary name and is renamed when
-// complete; frames.txt is renamed into place by finish. A failure, or a run that is not
-// finished, removes every picture written so far, the list, and the directories the export
-// created. Pictures in DIR that this run does not write are left as they are.
+// DIR is created when missing. The pictures and the list are written into a private
+// directory inside DIR and moved into DIR by finish, the list last (output_file.h,
+// OutputDirectory): until then DIR keeps what it had, same-named pictures included. A failure,
+// or a run that is not finished, removes only what the export made. Pictures in DIR that this
+// run does not write are left as they are.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "export/export.h"
 #include "export/frame_recorder.h"
+#include "export/output_file.h"
 
 namespace vortex::exporting {
 
@@ -38,7 +37,7 @@ std::string seconds_text(std::uint64_t microseconds);
 class FramesExporter final : public Export {
  public:
   // dir is the directory DIR.
-  explicit FramesExporter(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  explicit FramesExporter(std::string dir) : dir_(std::move(dir)) {}
   ~FramesExporter() override;
 
   void open() override;
@@ -48,16 +47,13 @@ class FramesExporter final : public Export {
  private:
   void write_picture(std::uint64_t tick, const gfx::Screen& screen);
   void write_duration(std::uint64_t start, std::uint64_t end);
-  void close_list();
   void discard();
 
-  std::filesystem::path dir_;
+  std::string dir_;
   bool opened_ = false;
-  std::vector<std::filesystem::path> created_dirs_;  // innermost first
-  std::FILE* list_ = nullptr;                        // frames.txt under its temporary name
-  bool list_created_ = false;
+  OutputDirectory set_;
+  OutputFile list_;  // frames.txt, a member of set_; declared after it, so it goes first
   FrameRecorder recorder_;
-  std::vector<std::uint64_t> written_;  // ticks of the pictures written
 };
 
 }  // namespace vortex::exporting

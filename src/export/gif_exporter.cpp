@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "export/frame_times.h"
+#include "export/output_file.h"
 
 namespace vortex::exporting {
 namespace {
-
-std::string temporary_name(const std::string& path) {
-  return path + ".part";
-}
-std::string scratch_name(const std::string& path) {
-  return path + ".frames.part";
-}
 
 void set_colours(ColorMapObject& map, const PaletteEntries& palette) {
   const ColourTable table = colour_table(palette);
@@ -49,15 +42,13 @@ void GifExporter::open() {
   check();
   opened_ = true;
   const std::string& path = path_;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    fail(path, std::strerror(EISDIR));
-    return check();
-  }
-  // The scratch file lies beside the output, on the same disk, and is unlinked at once.
-  scratch_ = std::fopen(scratch_name(path).c_str(), "w+b");
-  if (scratch_ == nullptr || std::remove(scratch_name(path).c_str()) != 0) {
-    fail(path, std::strerror(errno));
+  // The frames go into a scratch file without a name until the end; the file itself is
+  // written only then.
+  OutputTarget target;
+  std::string reason;
+  if (find_output_target(path, &target, &reason)) scratch_ = open_scratch(target, &reason);
+  if (scratch_ == nullptr) {
+    fail(path, reason);
     discard();
     return check();
   }
@@ -115,7 +106,6 @@ void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   }
   std::fclose(scratch_);
   scratch_ = nullptr;
-  temporary_created_ = false;
 }
 
 void GifExporter::write_frame(const Frame& frame, const FrameStart& start, std::uint64_t end) {
@@ -156,22 +146,16 @@ void GifExporter::write_final_file() {
       std::fseek(scratch_, 0, SEEK_SET) != 0) {
     return fail(path_, std::strerror(errno));
   }
-  const std::string temporary = temporary_name(path_);
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr) return fail(path_, std::strerror(errno));
-  temporary_created_ = true;
+  OutputFile out;
+  std::string error;
+  if (!out.open(path_, &error)) return fail(error);
   std::string reason;
-  const bool copied =
-      copy_with_global_table(scratch_, out, colour_table(palettes_.most_used()), &reason);
-  const bool flushed = std::fflush(out) == 0 && std::ferror(out) == 0;
-  const int flush_errno = errno;
-  const bool closed = std::fclose(out) == 0;
-  if (!copied) return fail(path_, reason);
-  if (!flushed || !closed) return fail(path_, std::strerror(flushed ? errno : flush_errno));
-  if (std::rename(temporary.c_str(), path_.c_str()) != 0) {
-    return fail(path_, std::strerror(errno));
+  if (!copy_with_global_table(scratch_, out.stream(), colour_table(palettes_.most_used()),
+                              &reason) &&
+      std::ferror(out.stream()) == 0) {
+    return fail(path_, reason);
   }
-  temporary_created_ = false;
+  if (!out.commit(&error)) fail(error);
 }
 
 void GifExporter::close_gif() {
@@ -190,8 +174,6 @@ void GifExporter::discard() {
   }
   if (scratch_ != nullptr) std::fclose(scratch_);
   scratch_ = nullptr;
-  if (temporary_created_) std::remove(temporary_name(path_).c_str());
-  temporary_created_ = false;
 }
 
 void GifExporter::gif_failed(int code) {

@@ -48,10 +48,9 @@ class GifExporter final : public Export {
 
   std::string path_;
   bool opened_ = false;
-  std::FILE* scratch_ = nullptr;  // giflib's output; unlinked, so it goes when closed
+  std::FILE* scratch_ = nullptr;  // giflib's output; nameless, so it goes when closed
   GifFileType* gif_ = nullptr;
   ColorMapObject* colours_ = nullptr;
-  bool temporary_created_ = false;
   int scratch_errno_ = 0;
   FrameRecorder recorder_;
   FrameStart pending_;  // the frame in recorder_.current(), written once its end is known

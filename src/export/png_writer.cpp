@@ -2,12 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "export/display_colour.h"
+#include "export/output_file.h"
 
 namespace vortex::exporting {
 namespace {
@@ -76,35 +76,35 @@ bool fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-bool write_png(const std::string& path, const gfx::Screen& screen, int scale_x, int scale_y,
-               bool phys_5_6, std::string* error) {
+bool write_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y, bool phys_5_6,
+               std::string* error) {
   if (scale_x < 1 || scale_y < 1 || scale_x > kMaxScale || scale_y > kMaxScale) {
-    return fail(error, "cannot write " + path + ": enlargement " + std::to_string(scale_x) + "x" +
-                           std::to_string(scale_y) + " is outside 1 to " +
-                           std::to_string(kMaxScale));
+    const std::string message = "cannot write " + file.path() + ": enlargement " +
+                                std::to_string(scale_x) + "x" + std::to_string(scale_y) +
+                                " is outside 1 to " + std::to_string(kMaxScale);
+    file.discard();
+    return fail(error, message);
   }
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
-
   std::vector<png_byte> row(static_cast<std::size_t>(gfx::kScreenWidth * scale_x));
   ErrorText png_error;
-  const bool encoded = encode(file, screen, scale_x, scale_y, phys_5_6, row, png_error);
-  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !flushed || !closed) {
-    std::remove(temporary.c_str());
-    const std::string reason =
-        !encoded && png_error.text[0] != '\0' ? png_error.text : std::strerror(write_errno);
-    return fail(error, "cannot write " + path + ": " + reason);
+  if (!encode(file.stream(), screen, scale_x, scale_y, phys_5_6, row, png_error)) {
+    // A failed write shows as the stream's error, which commit reports; libpng's own text
+    // tells of anything else.
+    if (std::ferror(file.stream()) == 0) {
+      const std::string message = "cannot write " + file.path() + ": " +
+                                  (png_error.text[0] != '\0' ? png_error.text : "libpng failed");
+      file.discard();
+      return fail(error, message);
+    }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    return fail(error, "cannot write " + path + ": " + reason);
-  }
-  return true;
+  return file.commit(error);
+}
+
+bool write_png(const std::string& path, const gfx::Screen& screen, int scale_x, int scale_y,
+               bool phys_5_6, std::string* error) {
+  OutputFile file;
+  if (!file.open(path, error)) return false;
+  return write_png(file, screen, scale_x, scale_y, phys_5_6, error);
 }
 
 }  // namespace vortex::exporting

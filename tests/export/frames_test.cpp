@@ -143,8 +143,12 @@ TEST_F(FramesExport, AnUnfinishedRunRemovesWhatItWroteAndTheDirectoriesItMade) {
     std::string error;
     ASSERT_TRUE(open_export(frames, &error)) << error;
     for (std::size_t s = 0; s < 8; ++s) frames.on_tick(s + 1, run.shown[s]);
-    EXPECT_TRUE(fs::exists(nested / "tick-000004.png")) << "pictures are written as they come";
-    EXPECT_FALSE(fs::exists(nested / "frames.txt")) << "the list appears only when finished";
+    // The pictures are written as they come, into a private directory of the export's.
+    const std::vector<std::string> in_dir = entries(nested);
+    ASSERT_EQ(in_dir.size(), 1u);
+    EXPECT_EQ(in_dir[0].rfind(".vortex-frames-", 0), 0u) << in_dir[0];
+    EXPECT_TRUE(fs::exists(nested / in_dir[0] / "tick-000004.png"));
+    EXPECT_EQ(fs::status(nested / in_dir[0]).permissions(), fs::perms::owner_all);
   }  // a run-time error ended the run
   EXPECT_EQ(entries(dir), std::vector<std::string>{});
 }

@@ -150,9 +150,10 @@ TEST_F(GifExport, AnUnwritablePathFailsAtOpenWithOneLine) {
     std::string path;
     std::string error;
   } cases[] = {
-      {(dir / "missing" / "run.gif").string(),
-       "cannot write " + (dir / "missing" / "run.gif").string() + ": No such file or directory"},
-      {dir.string(), "cannot write " + dir.string() + ": Is a directory"},
+      {(dir / "missing" / "run.gif").string(), "cannot write " +
+                                                   (dir / "missing" / "run.gif").string() + ": '" +
+                                                   (dir / "missing").string() + "' does not exist"},
+      {dir.string(), "cannot write " + dir.string() + ": is a directory"},
   };
   for (const auto& c : cases) {
     GifExporter gif(c.path);
