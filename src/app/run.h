@@ -14,7 +14,7 @@
 
 namespace vortex::app {
 
-// "headless run: 2079 waits, 2110 ticks, 115.93 s": the demo seconds are ticks * 65536 /
+// "headless run: 2079 waits, 1887 ticks, 103.64 s": the demo seconds are ticks * 65536 /
 // 1193182, to two decimals.
 std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
 
