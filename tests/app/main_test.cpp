@@ -84,15 +84,22 @@ TEST(ReferenceRun, AHeadlessRunPrintsTheSummaryAloneOnStdout) {
   EXPECT_TRUE(o.err.empty()) << o.err;
 }
 
-TEST(ReferenceRun, TheReadmePublishesTheReferenceSummary) {
-  const std::string text = readme();
-  std::vector<std::string> published;
-  const std::regex summary_line(R"(headless run: \d+ waits, \d+ ticks, [0-9.]+ s)");
-  for (std::sregex_iterator it(text.begin(), text.end(), summary_line), end; it != end; ++it) {
-    published.push_back(it->str());
+TEST(ReferenceRun, TheDocumentationPublishesTheReferenceSummary) {
+  const std::filesystem::path source(VORTEX_SOURCE_DIR);
+  std::vector<std::filesystem::path> documents = {source / "README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(source / "docs")) {
+    if (entry.path().extension() == ".md") documents.push_back(entry.path());
   }
-  ASSERT_FALSE(published.empty()) << "no summary line in the README";
-  for (const std::string& line : published) EXPECT_EQ(line, summary());
+  const std::regex summary_line(R"(headless run: \d+ waits, \d+ ticks, [0-9.]+ s)");
+  int published = 0;
+  for (const std::filesystem::path& document : documents) {
+    const std::string text = testing::slurp(document);
+    for (std::sregex_iterator it(text.begin(), text.end(), summary_line), end; it != end; ++it) {
+      EXPECT_EQ(it->str(), summary()) << document.filename();
+      ++published;
+    }
+  }
+  EXPECT_GT(published, 0) << "no summary line in the README";
 }
 
 TEST(ReferenceRun, TheReadmeTraceSampleStartsAndEndsAsTheReference) {
