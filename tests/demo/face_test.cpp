@@ -333,6 +333,24 @@ TEST_F(SceneFaceTest, FirstPassOfAnOpeningLoopOnlyBlackensThePupilRow) {
   }
 }
 
+// Every ellipse of an eye is centred on it and the fills start at its centre, so at every
+// wait each eye is its own mirror image left to right and top to bottom.
+TEST_F(SceneFaceTest, BothEyesStaySymmetricAboutTheirCentres) {
+  for (int w = 0; w < kBoxPasses + 254; ++w) {
+    for (int cx : {125, 195}) {
+      const Pixels& p = at(w);
+      for (int y = 50; y <= 70; ++y) {
+        for (int x = cx - 21; x <= cx + 21; ++x) {
+          ASSERT_EQ(pixel_of(p, x, y), pixel_of(p, 2 * cx - x, y))
+              << "wait " << w << ": (" << x << ", " << y << ") left to right";
+          ASSERT_EQ(pixel_of(p, x, y), pixel_of(p, x, 120 - y))
+              << "wait " << w << ": (" << x << ", " << y << ") top to bottom";
+        }
+      }
+    }
+  }
+}
+
 TEST_F(SceneFaceTest, EachEyeChangesOnlyInTheLoopsThatNameIt) {
   const auto left_face = eye(at(0), 125);
   // The left eye is untouched until loop 3, whose first pass redraws its outline in place.
