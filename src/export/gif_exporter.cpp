@@ -1,10 +1,10 @@
 #include "export/gif_exporter.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "export/frame_times.h"
 #include "export/output_file.h"
@@ -12,29 +12,63 @@
 namespace vortex::exporting {
 namespace {
 
-void set_colours(ColorMapObject& map, const PaletteEntries& palette) {
-  const ColourTable table = colour_table(palette);
-  for (int i = 0; i < 256; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i) * 3;
-    map.Colors[i] = {table[at], table[at + 1], table[at + 2]};
+constexpr std::uint8_t kExtension = 0x21;
+constexpr std::uint8_t kGraphicControl = 0xF9;
+constexpr std::uint8_t kApplication = 0xFF;
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+constexpr std::uint8_t kDoNotDispose = 1 << 2;
+constexpr std::uint8_t kTransparentFlag = 1;
+
+void append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) out.push_back(byte);
+}
+
+void put16(std::vector<std::uint8_t>& out, int value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+}
+
+std::uint32_t shown_colour(const GifColourTable& table, std::uint8_t index) {
+  const std::size_t at = static_cast<std::size_t>(table.entry[index]) * 3;
+  return static_cast<std::uint32_t>(table.bytes[at]) << 16 |
+         static_cast<std::uint32_t>(table.bytes[at + 1]) << 8 | table.bytes[at + 2];
+}
+
+// The entry to make transparent: the first one that no pixel which must show its colour
+// uses (a free pixel of that colour shows it anyway), so that the codes stay as short as the
+// entries the image uses allow; -1 when the image uses all of them.
+int transparent_entry(const GifColourTable& table, const std::vector<std::uint8_t>& entries,
+                      const std::vector<std::uint8_t>& free) {
+  std::array<bool, 256> used{};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (free[i] == 0) used[entries[i]] = true;
   }
+  for (int e = 0; e < (1 << table.bits); ++e) {
+    if (!used[static_cast<std::size_t>(e)]) return e;
+  }
+  return -1;
+}
+
+// The LZW code size for entries up to max_entry: 2 to 8 bits.
+int code_size_for(int max_entry) {
+  int bits = 2;
+  while ((1 << bits) <= max_entry) ++bits;
+  return bits;
 }
 
 }  // namespace
 
-GifExporter::~GifExporter() {
-  discard();
-  if (colours_ != nullptr) GifFreeMapObject(colours_);
+GifExporter::GifExporter(std::string path, int width, int height)
+    : width_(width), height_(height), path_(std::move(path)) {
+  for (int x = 0; x < width_; ++x) columns_.push_back(nearest_source(x, gfx::kScreenWidth, width_));
+  for (int y = 0; y < height_; ++y) rows_.push_back(nearest_source(y, gfx::kScreenHeight, height_));
+  canvas_.assign(gfx::kPixelCount, 0);
+  shown_.assign(gfx::kPixelCount, 0);
 }
 
-int GifExporter::write_scratch(GifFileType* gif, const GifByteType* data, int length) {
-  auto* self = static_cast<GifExporter*>(gif->UserData);
-  const std::size_t written =
-      std::fwrite(data, 1, static_cast<std::size_t>(length), self->scratch_);
-  if (written != static_cast<std::size_t>(length) && self->scratch_errno_ == 0) {
-    self->scratch_errno_ = errno != 0 ? errno : EIO;
-  }
-  return static_cast<int>(written);
+GifExporter::~GifExporter() {
+  discard();
 }
 
 void GifExporter::open() {
@@ -52,36 +86,23 @@ void GifExporter::open() {
     discard();
     return check();
   }
-  int code = 0;
-  gif_ = EGifOpen(this, write_scratch, &code);
-  if (gif_ == nullptr) {
-    gif_failed(code);
-    discard();
-    return check();
-  }
-  EGifSetGifVersion(gif_, true);
-  if (colours_ == nullptr) colours_ = GifMakeMapObject(256, nullptr);
-  if (colours_ == nullptr) {
-    fail(path, std::strerror(ENOMEM));
-    discard();
-    return check();
-  }
-  // The global table written here is a stand-in; the final copy replaces it.
-  static const GifByteType kLoopForever[3] = {1, 0, 0};
-  if (EGifPutScreenDesc(gif_, gfx::kScreenWidth, gfx::kScreenHeight, 8, 0, colours_) == GIF_ERROR ||
-      EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
-      EGifPutExtensionBlock(gif_, 3, kLoopForever) == GIF_ERROR ||
-      EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
-    gif_failed(gif_->Error);
-    discard();
-  }
+  // The header, with a stand-in global table that the final copy replaces, and the loop.
+  block_.clear();
+  append(block_, {'G', 'I', 'F', '8', '9', 'a'});
+  put16(block_, width_);
+  put16(block_, height_);
+  append(block_, {0xF0, 0, 0, 0, 0, 0, 0, 0, 0});  // two black entries
+  append(block_, {kExtension, kApplication, 11});
+  append(block_, {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'});
+  append(block_, {3, 1, 0, 0, 0});  // loop forever
+  write_bytes(block_);
+  if (!ok()) discard();
   check();
 }
 
 void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
-  if (gif_ == nullptr) return;
+  if (scratch_ == nullptr) return;
   const std::optional<FrameStart> start = recorder_.observe(t, screen);
   if (!start) return;
   if (recorder_.frame_count() > 1) write_frame(recorder_.previous(), pending_, start->tick);
@@ -93,12 +114,12 @@ void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 }
 
 void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
-  if (gif_ == nullptr && ok()) fail("cannot write the GIF: the export is not open");
+  if (scratch_ == nullptr && ok()) fail("cannot write the GIF: the export is not open");
   if (ok()) {
     if (recorder_.empty()) pending_ = *recorder_.observe(end_tick, screen);
     write_frame(recorder_.current(), pending_, std::max(end_tick, recorder_.last_tick_seen()));
+    write_bytes({kTrailer});
   }
-  close_gif();
   if (ok()) write_final_file();
   if (!ok()) {
     discard();
@@ -110,35 +131,178 @@ void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
 
 void GifExporter::write_frame(const Frame& frame, const FrameStart& start, std::uint64_t end) {
   std::uint64_t delay = frame_delay_centiseconds(start.tick, end);
-  put_image(frame, start.rect, std::min(delay, kMaxGifDelay));
+  put_frame_image(frame, std::min(delay, kMaxGifDelay));
   delay -= std::min(delay, kMaxGifDelay);
   for (; delay > 0 && ok(); delay -= std::min(delay, kMaxGifDelay)) {
-    put_image(frame, {0, 0, 1, 1}, std::min(delay, kMaxGifDelay));
+    put_still_image(std::min(delay, kMaxGifDelay));
   }
 }
 
-void GifExporter::put_image(const Frame& frame, const Rect& rect, std::uint64_t delay) {
+const GifColourTable& GifExporter::table_for(const PaletteEntries& palette) {
+  if (!have_table_ || palette != table_palette_) {
+    table_ = gif_colour_table(palette);
+    table_palette_ = palette;
+    have_table_ = true;
+  }
+  return table_;
+}
+
+void GifExporter::put_frame_image(const Frame& frame, std::uint64_t delay) {
   if (!ok()) return;
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = static_cast<int>(delay);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  EGifGCBToExtension(&control, extension);
-  set_colours(*colours_, frame.palette);
-  if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
-      EGifPutImageDesc(gif_, rect.x, rect.y, rect.width, rect.height, false, colours_) ==
-          GIF_ERROR) {
-    return gif_failed(gif_->Error);
+  const GifColourTable& table = table_for(frame.palette);
+  for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i] = shown_colour(table, frame.pixels[i]);
+  // The changed screen pixels' rectangle, then the output pixels showing them.
+  int left = gfx::kScreenWidth, right = -1, top = gfx::kScreenHeight, bottom = -1;
+  if (images_ == 0) {
+    left = top = 0;
+    right = gfx::kScreenWidth - 1;
+    bottom = gfx::kScreenHeight - 1;
+  } else {
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      const std::uint32_t* now = shown_.data() + static_cast<std::size_t>(y) * gfx::kScreenWidth;
+      const std::uint32_t* was = canvas_.data() + static_cast<std::size_t>(y) * gfx::kScreenWidth;
+      if (std::equal(now, now + gfx::kScreenWidth, was)) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int x = 0;
+      while (now[x] == was[x]) ++x;
+      left = std::min(left, x);
+      x = gfx::kScreenWidth - 1;
+      while (now[x] == was[x]) --x;
+      right = std::max(right, x);
+    }
   }
+  if (bottom < 0) {
+    canvas_.swap(shown_);
+    palettes_.count(frame.palette);
+    return put_still_image(delay);
+  }
+  const auto first_at_or_after = [](const std::vector<int>& map, int source) {
+    return static_cast<int>(std::lower_bound(map.begin(), map.end(), source) - map.begin());
+  };
+  const auto last_at_or_before = [](const std::vector<int>& map, int source) {
+    return static_cast<int>(std::upper_bound(map.begin(), map.end(), source) - map.begin()) - 1;
+  };
+  Rect rect;
+  rect.x = first_at_or_after(columns_, left);
+  rect.y = first_at_or_after(rows_, top);
+  rect.width = last_at_or_before(columns_, right) - rect.x + 1;
+  rect.height = last_at_or_before(rows_, bottom) - rect.y + 1;
+  if (rect.width <= 0 || rect.height <= 0) {  // a change no output pixel shows
+    canvas_.swap(shown_);
+    palettes_.count(frame.palette);
+    return put_still_image(delay);
+  }
+  const std::size_t count = static_cast<std::size_t>(rect.width) * rect.height;
+  entries_.resize(count);
+  free_.resize(count);
+  std::size_t k = 0;
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    const std::uint8_t* source =
-        frame.pixels.data() + static_cast<std::size_t>(y) * gfx::kScreenWidth + rect.x;
-    std::copy(source, source + rect.width, row_.begin());
-    if (EGifPutLine(gif_, row_.data(), rect.width) == GIF_ERROR) return gif_failed(gif_->Error);
+    const std::size_t row =
+        static_cast<std::size_t>(rows_[static_cast<std::size_t>(y)]) * gfx::kScreenWidth;
+    for (int x = rect.x; x < rect.x + rect.width; ++x, ++k) {
+      const std::size_t at = row + static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)]);
+      entries_[k] = table.entry[frame.pixels[at]];
+      free_[k] = images_ != 0 && shown_[at] == canvas_[at];
+    }
   }
+  // Coded with every pixel's colour, and, when some entry is free to be the transparent one,
+  // in three ways with transparency; the smallest is written.
+  int used_max = 0;
+  for (const std::uint8_t e : entries_) used_max = std::max<int>(used_max, e);
+  coded_.clear();
+  lzw_.encode({entries_.data(), nullptr, count, -1}, code_size_for(used_max), coded_);
+  int transparent = -1;
+  const int candidate = images_ != 0 ? transparent_entry(table, entries_, free_) : -1;
+  if (candidate >= 0) {
+    // Codes as wide as the transparent entry and the pixels that must show their colour
+    // need; a free pixel whose entry is wider is coded transparent.
+    int must_max = candidate;
+    for (std::size_t p = 0; p < count; ++p) {
+      if (free_[p] == 0) must_max = std::max<int>(must_max, entries_[p]);
+    }
+    const int code_size = code_size_for(must_max);
+    const auto t = static_cast<std::uint8_t>(candidate);
+    for (std::size_t p = 0; p < count; ++p) {
+      if (free_[p] != 0 && entries_[p] >= (1 << code_size)) entries_[p] = t;
+    }
+    const auto try_coding = [&](const LzwPixels& pixels) {
+      trial_.clear();
+      lzw_.encode(pixels, code_size, trial_);
+      if (trial_.size() < coded_.size()) {
+        coded_.swap(trial_);
+        transparent = candidate;
+      }
+    };
+    // Each free pixel transparent or its colour, as the string table matches further.
+    try_coding({entries_.data(), free_.data(), count, candidate});
+    // A run of free pixels keeps its colour where it is one colour continuing a pixel beside
+    // it (a background around what moved), and is transparent otherwise.
+    fixed_.assign(entries_.begin(), entries_.end());
+    for (std::size_t p = 0; p < count;) {
+      if (free_[p] == 0) {
+        ++p;
+        continue;
+      }
+      std::size_t q = p;
+      bool one_colour = true;
+      for (; q < count && free_[q] != 0; ++q) one_colour = one_colour && entries_[q] == entries_[p];
+      const bool continues =
+          (p > 0 && entries_[p - 1] == entries_[p]) || (q < count && entries_[q] == entries_[p]);
+      if (!(one_colour && continues)) std::fill(fixed_.begin() + p, fixed_.begin() + q, t);
+      p = q;
+    }
+    try_coding({fixed_.data(), nullptr, count, candidate});
+    // Every free pixel transparent.
+    for (std::size_t p = 0; p < count; ++p) {
+      if (free_[p] != 0) fixed_[p] = t;
+    }
+    try_coding({fixed_.data(), nullptr, count, candidate});
+  }
+  put_image(rect, table, transparent, delay, coded_);
+  canvas_.swap(shown_);
   palettes_.count(frame.palette);
+}
+
+void GifExporter::put_still_image(std::uint64_t delay) {
+  // One transparent pixel: any entry can be the transparent one.
+  const GifColourTable& table = table_;
+  const int transparent = std::max(table.spare, 0);
+  const auto pixel = static_cast<std::uint8_t>(transparent);
+  const std::uint8_t is_free = 1;
+  coded_.clear();
+  lzw_.encode({&pixel, &is_free, 1, transparent}, std::max(2, table.bits), coded_);
+  put_image({0, 0, 1, 1}, table, transparent, delay, coded_);
+  palettes_.count(table_palette_);
+}
+
+void GifExporter::put_image(const Rect& rect, const GifColourTable& table, int transparent,
+                            std::uint64_t delay, const std::vector<std::uint8_t>& data) {
+  if (!ok()) return;
+  block_.clear();
+  append(block_, {kExtension, kGraphicControl, 4});
+  block_.push_back(
+      static_cast<std::uint8_t>(kDoNotDispose | (transparent >= 0 ? kTransparentFlag : 0)));
+  put16(block_, static_cast<int>(delay));
+  block_.push_back(static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0));
+  block_.push_back(0);
+  block_.push_back(kImageSeparator);
+  put16(block_, rect.x);
+  put16(block_, rect.y);
+  put16(block_, rect.width);
+  put16(block_, rect.height);
+  block_.push_back(static_cast<std::uint8_t>(0x80 | (table.bits - 1)));  // a local table
+  block_.insert(block_.end(), table.bytes.begin(), table.bytes.end());
+  block_.insert(block_.end(), data.begin(), data.end());
+  write_bytes(block_);
+  ++images_;
+}
+
+void GifExporter::write_bytes(const std::vector<std::uint8_t>& bytes) {
+  if (!ok()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), scratch_) != bytes.size()) {
+    fail(path_, std::strerror(errno != 0 ? errno : EIO));
+  }
 }
 
 void GifExporter::write_final_file() {
@@ -150,34 +314,17 @@ void GifExporter::write_final_file() {
   std::string error;
   if (!out.open(path_, &error)) return fail(error);
   std::string reason;
-  if (!copy_with_global_table(scratch_, out.stream(), colour_table(palettes_.most_used()),
-                              &reason) &&
+  if (!copy_with_global_table(scratch_, out.stream(),
+                              gif_colour_table(palettes_.most_used()).bytes, &reason) &&
       std::ferror(out.stream()) == 0) {
     return fail(path_, reason);
   }
   if (!out.commit(&error)) fail(error);
 }
 
-void GifExporter::close_gif() {
-  if (gif_ == nullptr) return;
-  int code = 0;
-  if (EGifCloseFile(gif_, &code) == GIF_ERROR) gif_failed(code);
-  gif_ = nullptr;
-  if (scratch_errno_ != 0) fail(path_, std::strerror(scratch_errno_));
-}
-
 void GifExporter::discard() {
-  if (gif_ != nullptr) {
-    int code = 0;
-    EGifCloseFile(gif_, &code);
-    gif_ = nullptr;
-  }
   if (scratch_ != nullptr) std::fclose(scratch_);
   scratch_ = nullptr;
-}
-
-void GifExporter::gif_failed(int code) {
-  fail(path_, scratch_errno_ != 0 ? std::strerror(scratch_errno_) : GifErrorString(code));
 }
 
 }  // namespace vortex::exporting

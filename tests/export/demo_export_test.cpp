@@ -92,7 +92,8 @@ TEST_F(DemoExport, TheGifShowsTheHeadlessScreenTickForTick) {
   }
   EXPECT_EQ(movie.total_delay(), std::llround(kStopTick * 65536.0 / 1193182.0 * 100.0));
   EXPECT_FALSE(movie.images[1].local_table) << "the ramp is the global table";
-  EXPECT_EQ(movie.global_table[255], (Rgb{125, 255, 255})) << "entry 255 is (31, 63, 63)";
+  EXPECT_EQ(std::count(movie.global_table.begin(), movie.global_table.end(), Rgb{125, 255, 255}), 1)
+      << "the ramp's entry 255, (31, 63, 63), once";
 }
 
 TEST_F(DemoExport, TheOpeningIsOneGreyFrameOfSeventyThreeTicks) {

@@ -89,7 +89,7 @@ TEST_F(CopyWithGlobalTable, KeepsOnlyTheLocalTablesThatDiffer) {
   std::FILE* in = std::fopen(source.c_str(), "rb");
   std::FILE* out = std::fopen(copy.c_str(), "wb");
   std::string reason;
-  EXPECT_TRUE(copy_with_global_table(in, out, shared, &reason)) << reason;
+  EXPECT_TRUE(copy_with_global_table(in, out, {shared.begin(), shared.end()}, &reason)) << reason;
   std::fclose(in);
   std::fclose(out);
 
@@ -113,7 +113,7 @@ TEST_F(CopyWithGlobalTable, FailsOnATruncatedStream) {
   std::FILE* in = std::fopen(source.c_str(), "rb");
   std::FILE* out = std::fopen((dir / "copy.gif").c_str(), "wb");
   std::string reason;
-  EXPECT_FALSE(copy_with_global_table(in, out, shared, &reason));
+  EXPECT_FALSE(copy_with_global_table(in, out, {shared.begin(), shared.end()}, &reason));
   EXPECT_EQ(reason, "frame data ends early");
   std::fclose(in);
   std::fclose(out);

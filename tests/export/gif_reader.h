@@ -1,11 +1,13 @@
-// Reads an animated GIF back with giflib and replays it: the picture after each image, drawn
-// over the one before, and the time from which each is shown.
+// Reads an animated GIF back with giflib and replays it as a viewer does: the picture after
+// each image, drawn over the one before (its transparent pixels leaving what is there, and
+// each image disposed of as its control block says), and the time from which each is shown.
 #pragma once
 
 #include <gif_lib.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct GifImage {
   bool local_table = false;
   int delay = 0;  // hundredths
   int disposal = -1;
+  int transparent = -1;                             // the transparent index, -1 for none
   long long start = 0;                              // hundredths from the start of the animation
   std::vector<std::array<std::uint8_t, 3>> canvas;  // the whole picture once drawn
 };
@@ -51,7 +54,10 @@ inline std::vector<std::array<std::uint8_t, 3>> table_colours(const ColorMapObje
   return colours;
 }
 
-inline bool read_gif(const std::string& path, GifMovie& movie, std::string* error) {
+// Reads the GIF at path into movie. With each_image, each image is handed to it with its
+// canvas and not kept (movie.images then holds the images without canvases), for long runs.
+inline bool read_gif(const std::string& path, GifMovie& movie, std::string* error,
+                     const std::function<void(const GifImage&)>& each_image = nullptr) {
   int code = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
   if (gif == nullptr) {
@@ -92,18 +98,33 @@ inline bool read_gif(const std::string& path, GifMovie& movie, std::string* erro
     if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
       image.delay = control.DelayTime;
       image.disposal = control.DisposalMode;
+      image.transparent = control.TransparentColor;
     }
     const auto colours = table_colours(desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap);
+    const auto before = canvas;
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
         const GifByteType index = saved.RasterBits[y * desc.Width + x];
-        canvas[static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x] =
+        if (index == image.transparent) continue;
+        canvas.at(static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x) =
             colours.at(index);
       }
     }
     image.canvas = canvas;
+    if (image.disposal == DISPOSE_PREVIOUS) canvas = before;
+    if (image.disposal == DISPOSE_BACKGROUND) {
+      for (int y = 0; y < desc.Height; ++y) {
+        for (int x = 0; x < desc.Width; ++x) {
+          canvas[static_cast<std::size_t>(desc.Top + y) * gif->SWidth + desc.Left + x] = {0, 0, 0};
+        }
+      }
+    }
     image.start = clock;
     clock += image.delay;
+    if (each_image) {
+      each_image(image);
+      image.canvas.clear();
+    }
     movie.images.push_back(std::move(image));
   }
   DGifCloseFile(gif, &code);

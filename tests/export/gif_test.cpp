@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,17 @@ TEST_F(GifExport, LoopsAndTakesThePaletteOfMostFramesAsItsGlobalTable) {
   const GifMovie movie = export_and_read(run);
   EXPECT_EQ(movie.loop_extensions, 1);
   EXPECT_EQ(movie.loop_count, 0);
+  // The ramp shows 64 colours (four indices each): the table holds each once, and a spare
+  // entry for transparency, in 128 entries.
   const ColourTable ramp = colour_table(run.shown.back().palette.entries);
-  ASSERT_EQ(movie.global_table.size(), 256u);
-  for (std::size_t i = 0; i < 256; ++i) {
-    EXPECT_EQ(movie.global_table[i],
-              (std::array<std::uint8_t, 3>{ramp[i * 3], ramp[i * 3 + 1], ramp[i * 3 + 2]}));
-  }
+  std::set<std::array<std::uint8_t, 3>> ramp_colours;
+  for (std::size_t i = 0; i < 256; ++i)
+    ramp_colours.insert({ramp[i * 3], ramp[i * 3 + 1], ramp[i * 3 + 2]});
+  ASSERT_EQ(ramp_colours.size(), 64u);
+  ASSERT_EQ(movie.global_table.size(), 128u);
+  std::set<std::array<std::uint8_t, 3>> table_colours(movie.global_table.begin(),
+                                                      movie.global_table.end());
+  for (const auto& colour : ramp_colours) EXPECT_EQ(table_colours.count(colour), 1u);
   ASSERT_EQ(movie.images.size(), 6u);
   EXPECT_TRUE(movie.images[0].local_table) << "the grey opening has a palette of its own";
   for (std::size_t k = 1; k < movie.images.size(); ++k) EXPECT_FALSE(movie.images[k].local_table);

@@ -78,10 +78,15 @@ inline ScriptedRun opening_like_run() {
   return run;
 }
 
-// ticks screens of noise: every tick a new picture that does not compress.
+// ticks screens of noise: every tick a new picture that does not compress, through a
+// palette of 256 distinct colours.
 inline ScriptedRun noise_run(int ticks) {
   ScriptedRun run;
   gfx::Screen screen;
+  for (int i = 0; i < 256; ++i) {
+    screen.palette.entries[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i & 63),
+                                                           static_cast<std::uint8_t>(i >> 6), 0};
+  }
   std::uint32_t state = 12345;
   for (int s = 0; s < ticks; ++s) {
     for (std::uint8_t& pixel : screen.pixels) {

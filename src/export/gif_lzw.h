@@ -1,0 +1,96 @@
+// The LZW compression of a GIF image's pixels, with pixels whose value is free.
+//
+// An image drawn over the one before may leave a pixel that did not change as it is: such a
+// pixel can be coded with its colour or with the image's transparent index. The encoder
+// follows every string of the table that matches, whichever of the two each free pixel
+// takes, and emits the longest; a free pixel that starts a string takes the value from which
+// the table matches further. The table is cleared when it is full, as every decoder expects.
+//
+// Codes are read and written as decoders count them: after a clear code the width is one bit
+// more than the minimum code size, and it grows by one bit once the codes read since the
+// clear reach the next power of two, up to 12 bits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vortex::exporting {
+
+// The pixels of one image in rows, and for each whether it may be coded as transparent.
+struct LzwPixels {
+  const std::uint8_t* colour = nullptr;  // the colour index of each pixel
+  const std::uint8_t* free = nullptr;    // nonzero: may be coded as `transparent` instead
+  std::size_t count = 0;
+  int transparent = -1;  // the transparent index, or -1 for none (free is then ignored)
+};
+
+// Packs codes into the data sub-blocks of a GIF image, the widths following the decoder.
+class LzwCodeWriter {
+ public:
+  // Starts the image data in out with the minimum code size byte (2 to 8).
+  void start(int min_code_size, std::vector<std::uint8_t>& out);
+  // Writes a code; clear() writes the clear code and narrows the codes again.
+  void put(int code);
+  void clear();
+  // Writes the end code, the last bits and the empty block.
+  void finish();
+
+  int clear_code() const { return 1 << min_code_size_; }
+  int end_code() const { return clear_code() + 1; }
+
+ private:
+  void put_bits(int code);
+
+  std::vector<std::uint8_t>* out_ = nullptr;
+  std::array<std::uint8_t, 255> block_{};
+  std::size_t block_size_ = 0;
+  std::uint32_t bit_buffer_ = 0;
+  int bit_count_ = 0;
+  int min_code_size_ = 2;
+  int width_ = 3;
+  int codes_since_clear_ = 0;
+};
+
+class LzwEncoder {
+ public:
+  // Appends the image data of a GIF image to out: the minimum code size byte, the codes in
+  // data sub-blocks and the empty block that ends them. Every colour index, and the
+  // transparent index, must be below 1 << min_code_size; min_code_size is 2 to 8.
+  void encode(const LzwPixels& pixels, int min_code_size, std::vector<std::uint8_t>& out);
+
+ private:
+  static constexpr int kMaxCodes = 4096;
+  static constexpr std::size_t kSlots = 1 << 14;  // open-addressed table of strings
+
+  int find(int prefix, int symbol) const;
+  void add(int prefix, int symbol, int code);
+  void clear_table();
+  // The end of the longest string starting with `first` at pixel i (see above); *code is
+  // that string.
+  std::size_t longest(const LzwPixels& pixels, std::size_t i, int first, int* code);
+  int first_value(const LzwPixels& pixels, std::size_t i);
+
+  // A slot holds a string: the code of its prefix and its last symbol, with the generation of
+  // the table it belongs to, so that clearing the table is one increment.
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<std::uint32_t, kSlots> generation_{};
+  std::array<std::uint16_t, kSlots> codes_{};
+  std::uint32_t current_generation_ = 0;
+  std::vector<int> matches_;
+  std::vector<int> longer_;
+  LzwCodeWriter writer_;
+};
+
+// The codes of GIF image data (the sub-blocks after the minimum code size byte), up to the
+// end code. False when the data is not well formed.
+bool read_lzw_codes(const std::vector<std::uint8_t>& data, int min_code_size,
+                    std::vector<std::uint16_t>& codes);
+
+// Writes the codes read with from_code_size again with the pixel values renumbered by
+// `values` (new value of each old one) and the smallest code size that holds them: the same
+// strings, the same clears. Appends the image data, with its code size byte, to out.
+void recode_lzw(const std::vector<std::uint16_t>& codes, int from_code_size,
+                const std::array<std::uint8_t, 256>& values, std::vector<std::uint8_t>& out);
+
+}  // namespace vortex::exporting
