@@ -88,8 +88,9 @@ else
   field() { dpkg-deb -f "$deb" "$1"; }
   [[ "$(field Package)" == vortex ]] || fail "Package: $(field Package)"
   [[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version)"
-  # The libraries the binary links, as dpkg-shlibdeps finds them.
-  for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libgif7 zlib1g; do
+  # The libraries the binary links, as dpkg-shlibdeps finds them (the GIF is coded without
+  # giflib, which only the tests use).
+  for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
     field Depends | tr ',' '\n' | grep -q "^ *$library (>= " ||
       fail "Depends has no versioned $library: $(field Depends)"
   done
