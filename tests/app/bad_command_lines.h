@@ -19,6 +19,18 @@ struct BadCommandLine {
   bool as_nobody = false;         // refused for lack of permission, which root does not lack
 };
 
+// What --start-at says of a value that names no scene and no moment.
+inline std::string not_a_start(const std::string& value) {
+  return "--start-at: '" + value +
+         "' is not a scene number 1-8, a scene name (opening, spiral, torus, face, sweeps, "
+         "bath, particles, finale), a moment M:SS.s or tick:N";
+}
+
+// What --start-at says of a moment at or after the end of the run (tick 1887).
+inline std::string past_the_end(const std::string& value) {
+  return "--start-at: '" + value + "' is past the end of the demo, at 1:43.64 (tick 1887)";
+}
+
 inline const std::vector<BadCommandLine>& bad_command_lines() {
   static const std::vector<BadCommandLine> lines = {
       // Options and arguments that do not exist.
@@ -47,7 +59,6 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--scale", ""}, "--scale: '' is not a whole number from 1 to 64"},
       {{"--aspect", ""}, "--aspect: '' is neither square nor 4:3"},
       {{"--shot-size", ""}, "--shot-size: '' is not a size WxH"},
-      {{"--start-at", ""}, "--start-at: '' is not a scene number"},
       // Numbers that are no numbers or out of range.
       {{"--scale", "big"}, "--scale: 'big' is not a whole number from 1 to 64"},
       {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 64"},
@@ -59,9 +70,6 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--png-at", "soon", "@/a.png"}, "--png-at: tick 'soon' is not a whole number >= 0"},
       {{"--png-at", "18446744073709551616", "@/a.png"},
        "--png-at: tick '18446744073709551616' is not a whole number >= 0"},
-      {{"--start-at", "0"}, "--start-at: '0' is not a scene number 1-8"},
-      {{"--start-at", "9"}, "--start-at: '9' is not a scene number 1-8"},
-      {{"--start-at", "Spiral"}, "--start-at: 'Spiral' is not a scene number 1-8"},
       {{"--aspect", "16:9"}, "--aspect: '16:9' is neither square nor 4:3"},
       {{"--shot-size", "1600"}, "--shot-size: '1600' is not a size WxH"},
       {{"--shot-size", "0x1200"}, "--shot-size: '0x1200' is not a size WxH"},
@@ -70,6 +78,27 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--shot-size", "axb"}, "--shot-size: 'axb' is not a size WxH"},
       {{"--shot-size", "16385x100"}, "--shot-size: '16385x100' is not a size WxH"},
       {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1' is not a size WxH"},
+      // Starting points that are no scene and no moment, or lie past the end of the run.
+      {{"--start-at", ""}, not_a_start("")},
+      {{"--start-at", "0"}, not_a_start("0")},
+      {{"--start-at", "9"}, not_a_start("9")},
+      {{"--start-at", "Spiral"}, not_a_start("Spiral")},
+      {{"--start-at", "1:2.5"}, not_a_start("1:2.5")},
+      {{"--start-at", "1:60"}, not_a_start("1:60")},
+      {{"--start-at", "62.5"}, not_a_start("62.5")},
+      {{"--start-at", "tick:"}, not_a_start("tick:")},
+      {{"--start-at", "tick:-1"}, not_a_start("tick:-1")},
+      {{"--start-at", "-1:00"}, not_a_start("-1:00")},
+      {{"--start-at", "tick:1887"}, past_the_end("tick:1887")},
+      {{"--start-at", "1:43.65"}, past_the_end("1:43.65")},
+      {{"--start-at", "5:00"}, past_the_end("5:00")},
+      // --loop plays on without end: nothing that covers one whole run goes with it.
+      {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
+      {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
+      {{"--loop", "--gif", "@/run.gif"}, "--loop cannot be used with --gif"},
+      {{"--loop", "--frames", "@/frames"}, "--loop cannot be used with --frames"},
+      {{"--loop", "--png-at", "5", "@/a.png"}, "--loop cannot be used with --png-at"},
+      {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
       // Output paths that cannot be written.
       {{"--gif", "@/a_directory"}, "--gif: '@/a_directory' is a directory"},
       {{"--png-at", "5", "@/a_directory"}, "--png-at: '@/a_directory' is a directory"},

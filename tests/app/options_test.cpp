@@ -104,26 +104,6 @@ TEST(ParseOptions, StartAtAMoment) {
   }
 }
 
-TEST(ParseOptions, StartAtABadValueOrAMomentPastTheEndIsABadCommandLine) {
-  for (const char* text :
-       {"0", "9", "Spiral", "1:2.5", "1:60", "62.5", "tick:", "tick:-1", "-1:00", ""}) {
-    const ParseResult r = parse({"--start-at", text});
-    ASSERT_EQ(r.exit_status, 2) << text;
-    EXPECT_EQ(
-        r.message,
-        "vortex: --start-at: '" + std::string(text) +
-            "' is not a scene number 1-8, a scene name (opening, spiral, torus, face, sweeps, "
-            "bath, particles, finale), a moment M:SS.s or tick:N (see vortex --help)");
-  }
-  for (const char* text : {"tick:1887", "1:43.65", "5:00"}) {
-    const ParseResult r = parse({"--start-at", text});
-    ASSERT_EQ(r.exit_status, 2) << text;
-    EXPECT_EQ(r.message,
-              "vortex: --start-at: '" + std::string(text) +
-                  "' is past the end of the demo, at 1:43.64 (tick 1887) (see vortex --help)");
-  }
-}
-
 TEST(ParseOptions, HelpPrintsUsageListingEveryOption) {
   for (const char* flag : {"--help", "-h"}) {
     const ParseResult r = parse({flag});
@@ -170,24 +150,12 @@ TEST(ParseOptions, EveryBadCommandLineIsStatus2WithOneLineNamingTheProblem) {
   testing::unlock_paths(dir.path());
 }
 
-TEST(ParseOptions, LoopPlaysInAWindowAndNotWithWhatCoversOneRun) {
+TEST(ParseOptions, LoopPlaysInAWindow) {
   const ParseResult r = parse({"--loop", "--start-at", "bath", "--fullscreen"});
   ASSERT_FALSE(r.exit_status) << r.message;
   EXPECT_TRUE(r.options.loop);
   EXPECT_FALSE(r.options.virtual_clock());
   EXPECT_FALSE(parse({}).options.loop);
-  const struct {
-    std::vector<std::string> args;
-    std::string names;
-  } cases[] = {
-      {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
-      {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
-      {{"--loop", "--gif", "run.gif"}, "--loop cannot be used with --gif"},
-      {{"--loop", "--frames", "frames"}, "--loop cannot be used with --frames"},
-      {{"--loop", "--png-at", "5", "a.png"}, "--loop cannot be used with --png-at"},
-      {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
-  };
-  for (const auto& c : cases) expect_usage_error(c.args, c.names);
 }
 
 TEST(OptionValues, Ticks) {
