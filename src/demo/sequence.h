@@ -1,4 +1,4 @@
-// The scene sequence by number and name, and the run of it with a hook at each scene start.
+// The table of scenes, and the run of the sequence with a hook at each scene start.
 #pragma once
 
 #include <array>
@@ -8,27 +8,52 @@
 #include <string_view>
 
 #include "demo/demo.h"
+#include "demo/scenes.h"
 
 namespace vortex::demo {
 
-// Scene 1 is the opening (start-up and the grey hold), 2 to 8 the seven scenes.
-inline constexpr int kSceneCount = 8;
-inline constexpr std::array<std::string_view, kSceneCount> kSceneNames = {
-    "opening", "spiral", "torus", "face", "sweeps", "bath", "particles", "finale"};
+// One scene of the sequence: its number, the name the command line and the reports know it
+// by, and how it is played, from its start or (for a scene that announces its passes,
+// Demo::pass_begins) from a pass on.
+struct Scene {
+  int number;
+  std::string_view name;
+  void (*play)(Demo& d);
+  void (*resume)(Demo& d, int pass) = nullptr;
+};
+
+// The sequence in order. Scene 1 is the opening (start-up and the grey hold), 2 to 8 the seven
+// scenes; the finale ends the program.
+inline constexpr std::array<Scene, 8> kScenes{{
+    {1, "opening", start_up},
+    {2, "spiral", [](Demo& d) { scene_spiral(d); }, scene_spiral},
+    {3, "torus", scene_torus},
+    {4, "face", scene_face},
+    {5, "sweeps", scene_sweeps},
+    {6, "bath", scene_bath},
+    {7, "particles", scene_particles},
+    {8, "finale", scene_finale},
+}};
+inline constexpr int kSceneCount = static_cast<int>(kScenes.size());
 
 // The ticks of a whole run on the virtual clock, from its start to the finale's end (a test
 // holds this to the run).
 inline constexpr std::uint64_t kRunTicks = 1887;
 
-// The name of scene 1 to 8.
-constexpr std::string_view scene_name(int scene) {
-  return kSceneNames[static_cast<std::size_t>(scene - 1)];
+// Scene 1 to kSceneCount.
+constexpr const Scene& scene(int number) {
+  return kScenes[static_cast<std::size_t>(number - 1)];
+}
+
+// The name of scene 1 to kSceneCount.
+constexpr std::string_view scene_name(int number) {
+  return scene(number).name;
 }
 
 // The number of a scene given by name; empty when no scene has that name.
 constexpr std::optional<int> scene_number(std::string_view name) {
-  for (int i = 0; i < kSceneCount; ++i) {
-    if (kSceneNames[static_cast<std::size_t>(i)] == name) return i + 1;
+  for (const Scene& s : kScenes) {
+    if (s.name == name) return s.number;
   }
   return std::nullopt;
 }
@@ -36,14 +61,14 @@ constexpr std::optional<int> scene_number(std::string_view name) {
 // Told the number of each scene as it begins, before its first step.
 using SceneHook = std::function<void(int scene)>;
 
-// run_demo with on_scene called as each of the eight scenes begins.
+// run_demo with on_scene called as each scene begins.
 [[noreturn]] void run_sequence(Demo& d, const SceneHook& on_scene);
 
 // A place the run can be resumed from with nothing but what outlives a step (the screen, the
 // demo variables, the generator, the clock): the start of a scene, or a pass of a scene that
 // announces its passes (Demo::pass_begins; the spiral does).
 struct Position {
-  int scene = 1;  // 1 to 8
+  int scene = 1;  // 1 to kSceneCount
   int pass = 0;   // 0: the scene's start
   bool operator==(const Position&) const = default;
 };

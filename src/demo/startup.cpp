@@ -1,9 +1,8 @@
-// Start-up, the opening and the order of the scenes.
+// Start-up and the opening: the grey hold, then the palette ramp.
 #include <cstdint>
 
 #include "demo/numeric.h"
 #include "demo/scenes.h"
-#include "demo/sequence.h"
 #include "gfx/screen.h"
 #include "services/key_trap.h"
 
@@ -29,10 +28,6 @@ void load_palette_ramp(Demo& d) {
     d.palette_write_component(to_int(floor_ext(ext(i) / 4)));
     d.palette_write_component(to_int(floor_ext(ext(i) / 4)));
   }
-}
-
-void notify(const SceneHook& on_scene, int scene) {
-  if (on_scene) on_scene(scene);
 }
 
 }  // namespace
@@ -66,47 +61,6 @@ void start_up(Demo& d) {
   d.hold_seconds(4);
   load_palette_ramp(d);
   d.clear_screen();
-}
-
-void run_sequence(Demo& d, const SceneHook& on_scene) {
-  run_sequence_from(d, Position{}, on_scene);
-}
-
-void run_sequence_from(Demo& d, Position from, const SceneHook& on_scene) {
-  for (int scene = from.scene; scene <= kSceneCount; ++scene) {
-    const bool resumed = scene == from.scene && from.pass > 0;
-    if (!resumed) notify(on_scene, scene);
-    switch (scene) {
-      case 1:
-        start_up(d);
-        break;
-      case 2:
-        scene_spiral(d, resumed ? from.pass : 0);
-        break;
-      case 3:
-        scene_torus(d);
-        break;
-      case 4:
-        scene_face(d);
-        break;
-      case 5:
-        scene_sweeps(d);
-        break;
-      case 6:
-        scene_bath(d);
-        break;
-      case 7:
-        scene_particles(d);
-        break;
-      default:
-        scene_finale(d);
-    }
-  }
-  d.end_program();  // not reached: the finale ends the program
-}
-
-void run_demo(Demo& d) {
-  run_sequence(d, nullptr);
 }
 
 }  // namespace vortex::demo
