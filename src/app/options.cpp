@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/option_values.h"
+#include "demo/sequence.h"
 #include "services/moment.h"
 
 namespace vortex::app {
@@ -30,6 +31,19 @@ std::string run_end_text() {
 struct UsageError {
   std::string problem;
 };
+
+// "opening, spiral, ..., finale" and "1-8", from the table of scenes.
+std::string scene_names() {
+  std::string names;
+  for (const demo::Scene& scene : demo::kScenes) {
+    if (!names.empty()) names += ", ";
+    names += scene.name;
+  }
+  return names;
+}
+std::string scene_numbers() {
+  return "1-" + std::to_string(demo::kSceneCount);
+}
 
 ParseResult stop(int status, std::string message) {
   ParseResult result;
@@ -84,9 +98,9 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
   cli.add_option("--shot-size", raw.shot_size, "Size of the F12 screenshot, e.g. 1600x1200")
       ->type_name("WxH");
   cli.add_option("--start-at", raw.start_at,
-                 "Play from scene 1-8 or opening, spiral, torus, face, sweeps, bath, particles, "
-                 "finale, or from a moment M:SS.s or tick:N of demo time (what comes before "
-                 "is run unseen)")
+                 "Play from scene " + scene_numbers() + " or " + scene_names() +
+                     ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "
+                     "unseen)")
       ->type_name("SCENE|MOMENT");
   cli.add_flag("--loop", o.loop,
                "Play again from the opening each time the finale ends, until Escape or a stop "
@@ -191,9 +205,9 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
                        run_end_text()};
     }
     if (!o.start_at) {
-      throw UsageError{"--start-at: '" + raw.start_at +
-                       "' is not a scene number 1-8, a scene name (opening, spiral, torus, "
-                       "face, sweeps, bath, particles, finale), a moment M:SS.s or tick:N"};
+      throw UsageError{"--start-at: '" + raw.start_at + "' is not a scene number " +
+                       scene_numbers() + ", a scene name (" + scene_names() +
+                       "), a moment M:SS.s or tick:N"};
     }
   }
   require(loop_problem(o));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "demo/sequence.h"
 
 namespace {
 
@@ -27,11 +28,15 @@ std::string help_text() {
   return r.message;
 }
 
-std::string options_section_of_man_page() {
-  std::ifstream in(std::string(VORTEX_SOURCE_DIR) + "/docs/vortex.6");
+std::string source_file(const std::string& name) {
+  std::ifstream in(std::string(VORTEX_SOURCE_DIR) + "/" + name);
   std::stringstream text;
   text << in.rdbuf();
-  const std::string page = text.str();
+  return text.str();
+}
+
+std::string options_section_of_man_page() {
+  const std::string page = source_file("docs/vortex.6");
   const auto begin = page.find(".SH OPTIONS");
   const auto end = page.find(".SH", begin + 1);
   EXPECT_NE(begin, std::string::npos);
@@ -46,6 +51,33 @@ TEST(ManPage, ListsTheOptionsOfHelp) {
   const auto in_page = long_options(section, std::regex(R"(\.TP\n\.BI? (?:-\w, )?--([a-z-]+))"));
   EXPECT_GE(in_help.size(), 10u);
   EXPECT_EQ(in_help, in_page);
+}
+
+// The text from the option's name to the next option (or the end of a README table row).
+std::string entry_of(const std::string& text, const std::string& option, const std::string& end) {
+  const auto begin = text.find(option);
+  EXPECT_NE(begin, std::string::npos) << option;
+  if (begin == std::string::npos) return "";
+  return text.substr(begin, text.find(end, begin) - begin);
+}
+
+// Each name of the table of scenes, in the table's order, and the range of numbers.
+void expect_the_scenes_in_order(const std::string& entry, const std::string& where) {
+  EXPECT_NE(entry.find("1 to " + std::to_string(vortex::demo::kSceneCount)), std::string::npos)
+      << where << ": " << entry;
+  std::size_t at = 0;
+  for (const vortex::demo::Scene& scene : vortex::demo::kScenes) {
+    const std::size_t found = entry.find(std::string(scene.name), at);
+    EXPECT_NE(found, std::string::npos) << where << " lacks " << scene.name << " after " << at;
+    if (found != std::string::npos) at = found + scene.name.size();
+  }
+}
+
+TEST(ManPage, AndTheReadmeOfferTheScenesOfTheTableToStartAt) {
+  expect_the_scenes_in_order(entry_of(source_file("docs/vortex.6"), "\\-\\-start\\-at", ".TP"),
+                             "docs/vortex.6");
+  expect_the_scenes_in_order(entry_of(source_file("README.md"), "| `--start-at", "|\n"),
+                             "README.md");
 }
 
 }  // namespace
