@@ -7,7 +7,7 @@
 namespace vortex::app {
 
 // Flushes out; if it failed and the run had succeeded, says so in one line on err and
-// returns 1, otherwise returns status as it is.
+// returns 1, or 141 when its reader had gone (SIGPIPE); otherwise returns status as it is.
 int checked_output_status(int status, std::ostream& out, std::ostream& err);
 
 }  // namespace vortex::app

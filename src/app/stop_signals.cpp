@@ -20,6 +20,10 @@ void install_stop_signals() {
   action.sa_flags = SA_RESETHAND;  // the next one takes the default action
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  action.sa_flags = 0;  // the write that met it fails with EPIPE
+  sigaction(SIGPIPE, &action, nullptr);
+  // A write past the limit then fails with EFBIG: a write failure like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace vortex::app

@@ -352,7 +352,6 @@ std::optional<std::string> output_target_problem(const OutputTarget& target) {
 struct OutputFile::Sink {
   int fd = -1;
   int error = 0;
-  bool is_standard_output = false;
 
   static ssize_t write(void* cookie, const char* data, std::size_t size) {
     auto* sink = static_cast<Sink*>(cookie);
@@ -365,8 +364,6 @@ struct OutputFile::Sink {
         continue;
       } else {
         sink->error = n < 0 ? errno : EIO;
-        // The reader of the standard output has gone: the run ends as a stop does.
-        if (sink->error == EPIPE && sink->is_standard_output) services::request_stop(SIGPIPE);
       }
     }
     return static_cast<ssize_t>(done);
@@ -386,7 +383,7 @@ bool OutputFile::fail(const std::string& reason, std::string* error) {
 
 bool OutputFile::start(int fd, const std::string& path, std::string* error) {
   fd_ = fd;
-  sink_ = new Sink{fd, 0, target_.kind == OutputTarget::Kind::descriptor && target_.fd == 1};
+  sink_ = new Sink{fd, 0};
   stream_ = ::fopencookie(sink_, "w", {nullptr, &Sink::write, nullptr, &Sink::close});
   if (stream_ == nullptr) return fail(errno_text(ENOMEM), error);
   std::setvbuf(stream_, nullptr, _IOFBF, kBufferBytes);

@@ -14,8 +14,7 @@
 // - "-", and /dev/stdout or /dev/fd/N: the standard output, or descriptor N, written straight.
 // Nothing it did not create is ever opened for writing (apart from the node named), followed
 // or removed. A write that fails is an error of the output; a stop requested by a signal while
-// it writes or before it commits ends the output unfinished (services/stop_request.h), and a
-// broken pipe on the standard output requests a stop by SIGPIPE.
+// it writes or before it commits ends the output unfinished (services/stop_request.h).
 #pragma once
 
 #include <sys/types.h>

@@ -54,11 +54,18 @@ void TraceWriter::open() {
 
 void TraceWriter::on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) {
   out_ << trace_wait_line(++waits_, kind, ticks, pixels_crc(screen), palette_crc(screen)) << '\n';
+  check_stream();
 }
 
 void TraceWriter::finish(std::uint64_t ticks, const gfx::Screen& screen) {
   out_ << trace_end_line(ticks, pixels_crc(screen), palette_crc(screen)) << '\n';
   out_.flush();
+  check_stream();
+}
+
+void TraceWriter::check_stream() {
+  if (!out_) fail("cannot write the standard output");
+  check();
 }
 
 }  // namespace vortex::exporting

@@ -29,7 +29,8 @@ std::string trace_end_line(std::uint64_t ticks, std::uint32_t pixels_crc,
                            std::uint32_t palette_crc);
 
 // Writes the trace of a run to out: the header comment when opened, a line per wait, the end
-// line when finished. A stream that fails is the caller's to find (it is the standard output).
+// line when finished. A stream that fails (the standard output on a full disk) ends the run at
+// the next wait, before any export is put in place.
 class TraceWriter final : public Export {
  public:
   explicit TraceWriter(std::ostream& out) : out_(out) {}
@@ -39,6 +40,8 @@ class TraceWriter final : public Export {
   void finish(std::uint64_t ticks, const gfx::Screen& screen) override;
 
  private:
+  void check_stream();
+
   std::ostream& out_;
   std::uint64_t waits_ = 0;
 };

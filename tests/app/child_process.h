@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,8 @@ struct ChildSetup {
   std::filesystem::path err;
   std::filesystem::path cwd;  // empty: the test's own
   bool as_nobody = false;     // when run by root, drop to user and group 65534 first
+  int stdout_fd = -1;         // when set, the standard output is this descriptor, not out
+  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
 };
 
 inline std::string slurp(const std::filesystem::path& file) {
@@ -77,9 +81,15 @@ inline pid_t spawn(const ChildSetup& setup) {
       ::putenv(const_cast<char*>(e.c_str()));
     }
   }
-  if (!std::freopen(setup.out.c_str(), "w", stdout) ||
+  if ((setup.stdout_fd >= 0 ? ::dup2(setup.stdout_fd, 1) < 0
+                            : !std::freopen(setup.out.c_str(), "w", stdout)) ||
       !std::freopen(setup.err.c_str(), "w", stderr)) {
     std::_Exit(127);
+  }
+  if (setup.file_size_limit) {
+    const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(127);
+    ::signal(SIGXFSZ, SIG_DFL);
   }
   if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
   if (drops_to_nobody &&

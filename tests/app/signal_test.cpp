@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM sent to the running program: it ends in order with status 128 + the
 // signal, one line on stderr, and no file of an unfinished export left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "child_process.h"
 #include "scratch_directory.h"
@@ -110,3 +112,47 @@ TEST(StopSignal, StopsAHeadlessExportAndLeavesNoFileOfIt) {
 }
 
 }  // namespace
+
+// The reader of the standard output goes away after its first bytes (as `| head -1` does):
+// the run ends as a stop does, with 141 (128 + SIGPIPE), and no export of it is left but the
+// pictures taken before.
+TEST(StopSignal, ABrokenPipeOnTheStandardOutputStopsTheRunAndLeavesNoExport) {
+  const struct {
+    std::vector<std::string> args;  // "@" is the exports directory
+    std::vector<std::string> left;
+  } cases[] = {
+      {{"--trace", "--frames", "@/frames", "--gif", "@/run.gif"}, {}},
+      {{"--trace", "--png-at", "5", "@/early.png", "--png-at", "1800", "@/late.png"},
+       {"early.png"}},
+      {{"--gif", "-", "--frames", "@/frames"}, {}},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory dir("vortex_sigpipe");
+    const fs::path exports = dir.path() / "exports";
+    fs::create_directory(exports);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);  // the child keeps only the write end, as 1
+    ChildSetup setup;
+    for (std::string arg : c.args) {
+      if (arg[0] == '@') arg = exports.string() + arg.substr(1);
+      setup.args.push_back(arg);
+    }
+    setup.stdout_fd = ends[1];
+    setup.err = dir.file("err");
+    const pid_t pid = spawn(setup);
+    ::close(ends[1]);
+    char first[16];
+    const bool read_some = ::read(ends[0], first, sizeof first) > 0;
+    ::close(ends[0]);
+    const int status = exit_status(pid);
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_TRUE(read_some) << what << ": nothing came";
+    EXPECT_EQ(status, 141) << what;
+    EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGPIPE\n") << what;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(exports)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, c.left) << what;
+  }
+}

@@ -173,9 +173,9 @@ TEST_F(OutputFileTest, ASocketIsWrittenToItsListener) {
   EXPECT_TRUE(S_ISSOCK(mode_of(socket_path)));
 }
 
-// "-", /dev/stdout and /dev/fd/1 are the standard output; a reader that has gone ends the
-// run as a stop by SIGPIPE does.
-TEST_F(OutputFileTest, TheStandardOutputIsWrittenStraightAndABrokenPipeRequestsAStop) {
+// "-", /dev/stdout and /dev/fd/1 are the standard output; a reader that has gone makes the
+// write fail (the program's SIGPIPE handler then stops the run: see tests/app/signal_test).
+TEST_F(OutputFileTest, TheStandardOutputIsWrittenStraightAndABrokenPipeFailsTheWrite) {
   const int saved = ::dup(1);
   for (const char* name : {"-", "/dev/stdout", "/dev/fd/1"}) {
     const int file = ::open(at("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -197,7 +197,6 @@ TEST_F(OutputFileTest, TheStandardOutputIsWrittenStraightAndABrokenPipeRequestsA
   ::dup2(saved, 1);
   ::close(saved);
   EXPECT_EQ(error, "cannot write -: Broken pipe");
-  EXPECT_EQ(services::stop_request(), SIGPIPE);
 }
 
 TEST_F(OutputFileTest, WhatCannotBeAnOutputIsRefusedBeforeAnythingIsWritten) {
