@@ -7,13 +7,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgif-dev zlib1g-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libcli11-dev
 )
 if [[ "${1:-}" == "test" ]]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
-    desktop-file-utils appstream lintian dpkg-dev file
+    xvfb xauth x11-utils xdotool imagemagick
+    desktop-file-utils appstream lintian dpkg-dev file libxml2-utils
     clang-14 libclang-rt-14-dev valgrind
     emscripten node-acorn nodejs chromium
   )

@@ -1,4 +1,5 @@
 // vortex: parses the command line, then plays the demo in a window or runs it headless.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace {
 
 int run_program(int argc, char** argv) {
   using namespace vortex;
-  const app::ParseResult parsed = app::parse_options(argc, argv);
+  const app::ParseResult parsed =
+      app::parse_options(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (parsed.exit_status) {
     (*parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.message;
     if (!parsed.message.empty() && parsed.message.back() != '\n') {

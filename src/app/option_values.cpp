@@ -97,6 +97,19 @@ std::optional<demo::SeekTarget> parse_start_at(std::string_view text) {
   return demo::SeekTarget{*tick, 0};
 }
 
+std::optional<std::uint32_t> parse_window_id(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+  std::uint32_t id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  if (ec != std::errc() || end != text.data() + text.size() || id == 0) return std::nullopt;
+  return id;
+}
+
 std::optional<std::string> check_output_file(std::string_view option, const std::string& path) {
   std::error_code ec;
   const fs::path p(path);

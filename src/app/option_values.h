@@ -27,6 +27,10 @@ std::optional<int> parse_scene(std::string_view text);
 // end of the run (the tick in progress then).
 std::optional<demo::SeekTarget> parse_start_at(std::string_view text);
 
+// An X window id: a whole number from 1 to 0xffffffff, decimal or hexadecimal after 0x, as
+// the X screensaver and xwininfo write them.
+std::optional<std::uint32_t> parse_window_id(std::string_view text);
+
 // Why a file cannot be written by the run (a directory, a missing or unwritable parent);
 // empty when it can. Nothing is created.
 std::optional<std::string> check_output_file(std::string_view option, const std::string& path);

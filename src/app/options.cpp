@@ -70,6 +70,7 @@ struct RawOptions {
   std::string aspect;
   std::string shot_size;
   std::string start_at;
+  std::string window_id;
 };
 
 void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
@@ -102,6 +103,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                      ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "
                      "unseen)")
       ->type_name("SCENE|MOMENT");
+  cli.add_option("--window-id", raw.window_id,
+                 "Draw into the existing X window ID (decimal, or hexadecimal after 0x) instead "
+                 "of opening one, letterboxed, and loop: the X screensaver's way; its "
+                 "XSCREENSAVER_WINDOW does the same")
+      ->type_name("ID");
   cli.add_flag("--loop", o.loop,
                "Play again from the opening each time the finale ends, until Escape or a stop "
                "signal");
@@ -144,8 +150,9 @@ void require_path_value(const CLI::App& cli, const char* name, const std::string
   throw UsageError{std::string(name) + " needs " + cli.get_option(name)->get_type_name()};
 }
 
-// The trace, the exports and the timing report each cover one run, which --loop never ends.
-std::optional<std::string> loop_problem(const Options& o) {
+// The trace, the exports and the timing report each cover one run, which a loop never ends.
+// `loop` names what asked for the loop: --loop, --window-id or XSCREENSAVER_WINDOW.
+std::optional<std::string> loop_problem(const Options& o, const std::string& loop) {
   if (!o.loop) return std::nullopt;
   const char* other = o.trace             ? "--trace"
                       : !o.png_at.empty() ? "--png-at"
@@ -155,8 +162,40 @@ std::optional<std::string> loop_problem(const Options& o) {
                       : o.timing          ? "--timing"
                                           : nullptr;
   if (other == nullptr) return std::nullopt;
-  return std::string("--loop cannot be used with ") + other +
-         ", which covers one run; --loop plays in a window";
+  return loop + " cannot be used with " + other + ", which covers one run; " + loop +
+         " plays on a display";
+}
+
+// The X window to draw into: --window-id, or else the X screensaver's variable when the run
+// plays on a display. Drawing into a window means looping, in the window's own size.
+void apply_window_id(const RawOptions& raw, Options& o, const CLI::App& cli,
+                     const char* screensaver_window) {
+  std::string source = "--loop";
+  if (cli.count("--window-id") > 0) {
+    o.window_id = parse_window_id(raw.window_id);
+    if (!o.window_id) {
+      throw UsageError{"--window-id: '" + raw.window_id +
+                       "' is not an X window id (a number such as 0x1e00004)"};
+    }
+    source = "--window-id";
+  } else if (screensaver_window != nullptr && *screensaver_window != '\0' && !o.virtual_clock()) {
+    o.window_id = parse_window_id(screensaver_window);
+    if (!o.window_id) {
+      throw UsageError{std::string("XSCREENSAVER_WINDOW: '") + screensaver_window +
+                       "' is not an X window id"};
+    }
+    source = "XSCREENSAVER_WINDOW";
+  }
+  if (o.window_id) {
+    o.loop = true;
+    for (const char* sized : {"--fullscreen", "--scale"}) {
+      if (cli.count(sized) > 0) {
+        throw UsageError{source + " draws in the window's own size: it cannot be used with " +
+                         sized};
+      }
+    }
+  }
+  require(loop_problem(o, source));
 }
 
 // An option given with an empty value (--gif= or --scale "") is checked like any other value.
@@ -210,12 +249,11 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
                        "), a moment M:SS.s or tick:N"};
     }
   }
-  require(loop_problem(o));
 }
 
 }  // namespace
 
-ParseResult parse_options(int argc, const char* const* argv) {
+ParseResult parse_options(int argc, const char* const* argv, const char* screensaver_window) {
   Options options;
   RawOptions raw;
   CLI::App cli{"vortex: a self-running 320x200 palette demo, played in a window or exported",
@@ -227,6 +265,7 @@ ParseResult parse_options(int argc, const char* const* argv) {
       return usage_error(*problem);
     }
     apply_raw(raw, options, cli);
+    apply_window_id(raw, options, cli, screensaver_window);
   } catch (const CLI::CallForHelp&) {
     return stop(0, cli.help());
   } catch (const CLI::CallForVersion&) {

@@ -23,13 +23,15 @@ struct WindowOptions {
   PixelAspect aspect = PixelAspect::four_by_three;
   bool integer_scale = false;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  std::uint32_t x_window = 0;  // an existing X window to draw into, in its own size; 0: none
 };
 
 struct Options {
   bool headless = false;
   bool trace = false;
   bool timing = false;
-  bool loop = false;  // play again from the opening each time the finale ends
+  bool loop = false;                       // play again from the opening each time the finale ends
+  std::optional<std::uint32_t> window_id;  // draw into this X window instead of opening one
   std::vector<PngSnapshot> png_at;
   std::string gif;     // empty: none
   std::string frames;  // directory; empty: none
@@ -49,6 +51,10 @@ struct ParseResult {
   std::string message;             // what to print: usage/version on stdout, errors on stderr
 };
 
-ParseResult parse_options(int argc, const char* const* argv);
+// screensaver_window: the value of XSCREENSAVER_WINDOW, which the X screensaver sets for the
+// programs it runs (null when unset); it names the window to draw into unless --window-id
+// does or the run is on the virtual clock.
+ParseResult parse_options(int argc, const char* const* argv,
+                          const char* screensaver_window = nullptr);
 
 }  // namespace vortex::app

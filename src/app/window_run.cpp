@@ -12,7 +12,9 @@ namespace vortex::app {
 
 int run_in_window(const Options& options, std::ostream& out, std::ostream& err) {
   std::string error;
-  std::unique_ptr<platform::SdlHost> host = platform::open_window(options.window, &error);
+  WindowOptions window = options.window;
+  window.x_window = options.window_id.value_or(0);
+  std::unique_ptr<platform::SdlHost> host = platform::open_window(window, &error);
   if (!host) {
     err << "vortex: " << error << '\n';
     return 1;

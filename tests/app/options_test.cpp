@@ -16,11 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ParseResult parse(std::vector<std::string> args) {
+// The command line args, with XSCREENSAVER_WINDOW set to screensaver_window (null: unset).
+ParseResult parse(std::vector<std::string> args, const char* screensaver_window = nullptr) {
   args.insert(args.begin(), "vortex");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return parse_options(static_cast<int>(argv.size()), argv.data());
+  return parse_options(static_cast<int>(argv.size()), argv.data(), screensaver_window);
 }
 
 // A scratch directory for output paths, removed afterwards.
@@ -156,6 +157,83 @@ TEST(ParseOptions, LoopPlaysInAWindow) {
   EXPECT_TRUE(r.options.loop);
   EXPECT_FALSE(r.options.virtual_clock());
   EXPECT_FALSE(parse({}).options.loop);
+}
+
+TEST(ParseOptions, AnXWindowToDrawIntoFromWindowIdOrTheScreensaversVariable) {
+  const struct {
+    std::vector<std::string> args;
+    const char* screensaver_window;
+    std::optional<std::uint32_t> window_id;
+  } cases[] = {
+      {{"--window-id", "0x1e00004"}, nullptr, 0x1e00004},
+      {{"--window-id", "31457284"}, nullptr, 31457284},
+      {{"--window-id=0X2A", "--aspect", "square", "--integer-scale"}, nullptr, 42},
+      {{}, "0x200001", 0x200001},
+      {{"--window-id", "7"}, "0x200001", 7},  // the option before the variable
+      {{"--start-at", "torus"}, "0x200001", 0x200001},
+      // The variable means nothing to a run on the virtual clock, nor when it is empty.
+      {{"--headless"}, "0x200001", std::nullopt},
+      {{"--trace"}, "0x200001", std::nullopt},
+      {{}, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = parse(c.args, c.screensaver_window);
+    const std::string line = testing::joined(c.args) + " with XSCREENSAVER_WINDOW=" +
+                             (c.screensaver_window ? c.screensaver_window : "(unset)");
+    ASSERT_FALSE(r.exit_status) << line << ": " << r.message;
+    EXPECT_EQ(r.options.window_id, c.window_id) << line;
+    // Drawing into a window loops, as a screensaver must.
+    EXPECT_EQ(r.options.loop, c.window_id.has_value()) << line;
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* screensaver_window;
+    std::string names;
+  } bad[] = {
+      {{"--window-id", "junk"}, nullptr, "--window-id: 'junk' is not an X window id"},
+      {{"--window-id", "0"}, nullptr, "--window-id: '0'"},
+      {{"--window-id", ""}, nullptr, "--window-id: ''"},
+      {{"--window-id"}, nullptr, "--window-id needs ID"},
+      {{}, "junk", "XSCREENSAVER_WINDOW: 'junk' is not an X window id"},
+      {{"--window-id", "5", "--fullscreen"}, nullptr, "cannot be used with --fullscreen"},
+      {{"--scale", "2"}, "0x5", "XSCREENSAVER_WINDOW draws in the window's own size"},
+      {{"--window-id", "5", "--gif", "run.gif"}, nullptr, "--window-id cannot be used with --gif"},
+      {{"--timing"}, "0x5", "XSCREENSAVER_WINDOW cannot be used with --timing"},
+  };
+  for (const auto& c : bad) {
+    const ParseResult r = parse(c.args, c.screensaver_window);
+    ASSERT_EQ(r.exit_status, 2) << testing::joined(c.args);
+    EXPECT_NE(r.message.find(c.names), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+  }
+}
+
+TEST(OptionValues, WindowIds) {
+  const struct {
+    const char* text;
+    std::optional<std::uint32_t> id;
+  } cases[] = {
+      {"1", 1},
+      {"0x1e00004", 0x1e00004},
+      {"0X1E00004", 0x1e00004},
+      {"4294967295", 0xffffffffu},
+      {"0xffffffff", 0xffffffffu},
+      {"0", std::nullopt},
+      {"0x0", std::nullopt},
+      {"0x", std::nullopt},
+      {"", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"0x100000000", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x0x1", std::nullopt},
+      {"012", 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_window_id(c.text), c.id) << c.text;
 }
 
 TEST(OptionValues, Ticks) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/video_driver.h"
+#include "platform/sdl/x11_window.h"
 #include "services/stop_request.h"
 
 namespace vortex::platform {
@@ -222,19 +224,61 @@ std::uint64_t SdlHost::presented_frames() const {
   return impl_->presenter->presented_frames();
 }
 
+namespace {
+
+// The window to draw in: a new one, or the existing X window the options name. Null with the
+// reason in *reason when it cannot be had.
+SDL_Window* make_window(const app::WindowOptions& options, std::string* reason) {
+  if (options.x_window != 0) {
+    SDL_Window* window = SDL_CreateWindowFrom(
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.x_window)));
+    if (window == nullptr) {
+      *reason = SDL_GetError();
+      return nullptr;
+    }
+    x11_follow_window_changes(window);
+    return window;
+  }
+  const Size size = window_size(options.aspect, std::max(1, options.scale));
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("vortex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.width, size.height, flags);
+  if (window == nullptr) {
+    *reason = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, gfx::kScreenWidth, gfx::kScreenHeight);
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  return window;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::string* error) {
   const auto fail = [&](const std::string& reason) -> std::unique_ptr<SdlHost> {
     if (error != nullptr) {
-      *error = "cannot open a window (" + reason +
-               "); run without one with --headless, --gif FILE or --frames DIR";
+      if (options.x_window != 0) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(options.x_window));
+        *error = std::string("cannot draw into the X window ") + id + " (" + reason + ")";
+      } else {
+        *error = "cannot open a window (" + reason +
+                 "); run without one with --headless, --gif FILE or --frames DIR";
+      }
     }
     SDL_Quit();
     return nullptr;
   };
-  // With no Wayland compositor named, probing for one only prints a complaint of its own.
-  const bool chosen_here =
-      SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-  if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  if (options.x_window != 0) {
+    // A window that is not there would end the program inside Xlib; ask first.
+    if (std::string reason; !x11_window_exists(options.x_window, &reason)) return fail(reason);
+  }
+  // With no Wayland compositor named, probing for one only prints a complaint of its own. An X
+  // window is drawn into through X.
+  const bool chosen_here = SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
+                           (options.x_window != 0 || std::getenv("WAYLAND_DISPLAY") == nullptr);
+  if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.x_window != 0 ? "x11" : "x11,kmsdrm");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -242,16 +286,10 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
     return fail("no display found");
   }
 
-  const Size size = window_size(options.aspect, std::max(1, options.scale));
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow("vortex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.width, size.height, flags);
-  if (window == nullptr) return fail(SDL_GetError());
-  SDL_SetWindowMinimumSize(window, gfx::kScreenWidth, gfx::kScreenHeight);
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-
   std::string reason;
+  SDL_Window* window = make_window(options, &reason);
+  if (window == nullptr) return fail(reason);
+
   std::unique_ptr<SdlPresenter> presenter = SdlPresenter::create(window, options, &reason);
   if (presenter == nullptr) {
     SDL_DestroyWindow(window);

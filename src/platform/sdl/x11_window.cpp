@@ -1,0 +1,72 @@
+#include "platform/sdl/x11_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VORTEX_HAVE_X11)
+#include <X11/Xlib.h>
+#endif
+
+namespace vortex::platform {
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VORTEX_HAVE_X11)
+
+namespace {
+
+// Xlib reports a request about a missing window to an error handler, whose default ends the
+// process; this one only notes it.
+bool g_x_error = false;
+
+int note_x_error(Display* /*display*/, XErrorEvent* /*event*/) {
+  g_x_error = true;
+  return 0;
+}
+
+}  // namespace
+
+bool x11_window_exists(std::uint32_t window, std::string* error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    *error = "no X display to find it on";
+    return false;
+  }
+  XSync(display, False);
+  g_x_error = false;
+  XErrorHandler previous = XSetErrorHandler(note_x_error);
+  XWindowAttributes attributes;
+  const Status found = XGetWindowAttributes(display, window, &attributes);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  if (found == 0 || g_x_error) {
+    *error = "no such window on the X display";
+    return false;
+  }
+  return true;
+}
+
+void x11_follow_window_changes(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  Display* display = info.info.x11.display;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0) return;
+  // Added to what this connection already selects; other programs' selections are their own.
+  XSelectInput(display, info.info.x11.window,
+               attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  XFlush(display);
+}
+
+#else
+
+bool x11_window_exists(std::uint32_t /*window*/, std::string* error) {
+  *error = "this build cannot draw into an X window";
+  return false;
+}
+
+void x11_follow_window_changes(SDL_Window* /*window*/) {}
+
+#endif
+
+}  // namespace vortex::platform

@@ -1,0 +1,21 @@
+// Drawing into an X window another program made, as the X screensaver makes one for each of
+// its programs: the checks and the event selection that SDL does not do for a window it did
+// not create itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+namespace vortex::platform {
+
+// Whether the X window with this id exists on the display DISPLAY names; if not, why, in a
+// few words. Opens a connection of its own and closes it again.
+bool x11_window_exists(std::uint32_t window, std::string* error);
+
+// Has the X server tell SDL when the window changes size or must be redrawn, as it does for
+// the windows SDL makes; without it a foreign window keeps the picture of its first size.
+void x11_follow_window_changes(SDL_Window* window);
+
+}  // namespace vortex::platform
