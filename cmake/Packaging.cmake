@@ -34,6 +34,10 @@ configure_file(data/${VORTEX_APP_ID}.metainfo.xml.in ${VORTEX_APP_ID}.metainfo.x
 install(FILES ${CMAKE_BINARY_DIR}/${VORTEX_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT runtime)
 
+# The X screensaver's settings list the program by this file, once it is in the hacks list.
+install(FILES data/xscreensaver/vortex.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+  COMPONENT runtime)
+
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
 # The package's copyright file carries the licence text in Debian's machine-readable form; a

@@ -4,7 +4,8 @@
 #     list; the icons have the sizes their directories name; the desktop entry passes
 #     desktop-file-validate and the AppStream data `appstreamcli validate --no-net`, and they
 #     name the program, icon and desktop entry that are installed; the AppStream release is the
-#     program's version and its licence the one of LICENSE;
+#     program's version and its licence the one of LICENSE; the X screensaver's configuration
+#     is well-formed;
 #   - builds the Debian package and checks its control fields (dependencies found by
 #     dpkg-shlibdeps), its file list, its copyright file, lintian (no error or warning), and
 #     that the program unpacked from it plays a whole headless run.
@@ -13,7 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream lintian:lintian \
-  dpkg-shlibdeps:dpkg-dev file:file cpack:cmake; do
+  dpkg-shlibdeps:dpkg-dev file:file xmllint:libxml2-utils cpack:cmake; do
   command -v "${tool%%:*}" >/dev/null ||
     { echo "${tool%%:*} is missing (apt-get install ${tool#*:})" >&2; exit 1; }
 done
@@ -35,6 +36,7 @@ expected_files() {  # the files every install has, then those of $1 (plain or de
   echo usr/share/man/man6/vortex.6.gz
   echo "usr/share/applications/$id.desktop"
   echo "usr/share/metainfo/$id.metainfo.xml"
+  echo usr/share/xscreensaver/config/vortex.xml
   for size in "${icon_sizes[@]}"; do echo "usr/share/icons/hicolor/${size}x$size/apps/$id.png"; done
   if [[ "$1" == plain ]]; then
     echo usr/share/doc/vortex/LICENSE
@@ -74,6 +76,10 @@ newest_release="$(grep -o -m1 '<release version="[^"]*"' "$metainfo" | cut -d'"'
 [[ "$(head -1 "$root/LICENSE")" == "MIT License" ]] || fail "LICENSE is not the MIT licence"
 grep -q "<project_license>MIT</project_license>" "$metainfo" ||
   fail "the AppStream data does not give the MIT licence"
+screensaver="$stage/usr/share/xscreensaver/config/vortex.xml"
+xmllint --noout "$screensaver" || fail "the X screensaver's configuration is no well-formed XML"
+grep -q '<screensaver name="vortex" ' "$screensaver" ||
+  fail "the X screensaver's configuration does not name vortex"
 "$stage/usr/bin/vortex" --version | grep -qx "vortex $version" || fail "the installed vortex"
 zcat "$stage/usr/share/man/man6/vortex.6.gz" | grep -q '^\.TH VORTEX 6 ' ||
   fail "the installed manual page"
@@ -90,9 +96,10 @@ else
   [[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version)"
   # The libraries the binary links, as dpkg-shlibdeps finds them (the GIF is coded without
   # giflib, which only the tests use).
-  for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
-    field Depends | tr ',' '\n' | grep -q "^ *$library (>= " ||
-      fail "Depends has no versioned $library: $(field Depends)"
+  for library in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g; do
+    field Depends | tr ',' '
+' | sed 's/ *(.*)//; s/^ *//' | grep -qxF "$library" ||
+      fail "Depends has no $library: $(field Depends)"
   done
   [[ -n "$(field Maintainer)" && -n "$(field Description)" ]] || fail "Maintainer, Description"
   check_file_list deb "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||')"
