@@ -27,7 +27,7 @@ struct Rect {
 inline constexpr Rect kWholeScreen{0, 0, gfx::kScreenWidth, gfx::kScreenHeight};
 
 using Pixels = std::array<std::uint8_t, gfx::kPixelCount>;
-using PaletteEntries = std::array<std::array<std::uint8_t, 3>, 256>;
+using gfx::PaletteEntries;
 
 // What a frame shows: the pixels and the palette entries they are seen through.
 struct Frame {

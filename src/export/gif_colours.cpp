@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "export/display_colour.h"
 #include "export/gif_lzw.h"
+#include "gfx/display_colour.h"
 
 namespace vortex::exporting {
 namespace {
@@ -157,9 +157,10 @@ std::array<std::uint8_t, 256> entry_order(const std::array<std::uint64_t, 256>& 
 namespace {}  // namespace
 
 ColourTable colour_table(const PaletteEntries& palette) {
+  const std::array<gfx::Rgb, 256> colours = gfx::display_colours(palette);
   ColourTable table{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    for (std::size_t c = 0; c < 3; ++c) table[i * 3 + c] = display_intensity(palette[i][c]);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) table[i * 3 + c] = colours[i][c];
   }
   return table;
 }

@@ -18,7 +18,7 @@ namespace vortex::exporting {
 
 using ColourTable = std::array<std::uint8_t, 256 * 3>;  // red, green, blue of each entry
 
-// The 8-bit colours a palette shows, each component round(v * 255 / 63).
+// The 8-bit colours a palette shows (gfx::display_colours), as a GIF colour table.
 ColourTable colour_table(const PaletteEntries& palette);
 
 // The colour table a GIF image shown through a palette carries: each colour the palette

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "export/display_colour.h"
 #include "export/output_file.h"
+#include "gfx/display_colour.h"
 
 namespace vortex::exporting {
 namespace {
@@ -46,12 +46,9 @@ bool encode(std::FILE* file, const gfx::Screen& screen, int scale_x, int scale_y
   png_set_IHDR(png, info, static_cast<png_uint_32>(gfx::kScreenWidth * scale_x),
                static_cast<png_uint_32>(gfx::kScreenHeight * scale_y), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(screen.palette.entries);
   png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const auto& entry = screen.palette.entries[static_cast<std::size_t>(i)];
-    colours[i] = {display_intensity(entry[0]), display_intensity(entry[1]),
-                  display_intensity(entry[2])};
-  }
+  for (std::size_t i = 0; i < rgb.size(); ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};
   png_set_PLTE(png, info, colours, 256);
   if (phys_5_6) png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);

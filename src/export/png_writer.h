@@ -11,7 +11,7 @@ namespace vortex::exporting {
 class OutputFile;
 
 // Writes the screen as an 8-bit indexed PNG of 320 * scale_x by 200 * scale_y pixels, each
-// screen pixel a scale_x by scale_y block, colours through the palette (display_intensity).
+// screen pixel a scale_x by scale_y block, colours through the palette (gfx::display_colours).
 // With phys_5_6 a pHYs chunk of 6 by 5 pixels per unit (x, y) says each pixel is 5 wide by
 // 6 tall, so viewers that honour it show the 320x200 picture at 4:3. The file goes through
 // the output writer (output_file.h): "-" is the standard output, a file is replaced only once

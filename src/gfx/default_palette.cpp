@@ -74,7 +74,7 @@ constexpr Entries build_default_palette() {
 
 }  // namespace
 
-const std::array<std::array<std::uint8_t, 3>, 256>& default_palette() {
+const PaletteEntries& default_palette() {
   static constexpr Entries kDefaultPalette = build_default_palette();
   return kDefaultPalette;
 }

@@ -11,9 +11,12 @@ inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kPixelCount = kScreenWidth * kScreenHeight;
 
+// Red, green and blue of each of the 256 entries, 6-bit components.
+using PaletteEntries = std::array<std::array<std::uint8_t, 3>, 256>;
+
 // 256 entries of three 6-bit components, written through the DAC register protocol.
 struct Palette {
-  std::array<std::array<std::uint8_t, 3>, 256> entries{};
+  PaletteEntries entries{};
   std::uint8_t write_index = 0;
   int component_step = 0;              // 0 red, 1 green, 2 blue: the next component written
   std::array<std::uint8_t, 3> held{};  // components written but not yet taken by the entry
@@ -36,7 +39,7 @@ struct Screen {
 void enter_graphics_mode(Screen& screen);
 
 // The standard default palette of mode 13h, all 256 entries.
-const std::array<std::array<std::uint8_t, 3>, 256>& default_palette();
+const PaletteEntries& default_palette();
 
 // Selects entry index mod 256 for writing; the next component written is red.
 void palette_set_write_index(Screen& screen, int index);

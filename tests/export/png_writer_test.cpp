@@ -6,7 +6,6 @@
 #include <array>
 #include <filesystem>
 
-#include "export/display_colour.h"
 #include "export/png_reader.h"
 
 namespace vortex::exporting {
@@ -16,17 +15,6 @@ namespace fs = std::filesystem;
 using testing_png::PngImage;
 using testing_png::read_png;
 using Rgb = std::array<std::uint8_t, 3>;
-
-TEST(DisplayIntensity, RoundsSixBitComponentsToEightBits) {
-  const struct {
-    std::uint8_t component;
-    std::uint8_t shown;
-  } cases[] = {{0, 0},    {1, 4},    {2, 8},    {10, 40},  {21, 85},
-               {32, 130}, {42, 170}, {62, 251}, {63, 255}, {64 + 21, 85}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(display_intensity(c.component), c.shown) << int(c.component);
-  }
-}
 
 class PngWriterTest : public ::testing::Test {
  protected:

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "export/display_colour.h"
 #include "export/export.h"
+#include "gfx/display_colour.h"
 #include "gfx/screen.h"
 #include "services/output_error.h"
 
 namespace vortex::exporting::testing {
 
 namespace fs = std::filesystem;
-using Rgb = std::array<std::uint8_t, 3>;
+using gfx::Rgb;
 
 struct ScriptedRun {
   std::vector<gfx::Screen> shown;  // shown[s]: on display while the counter stands at s
@@ -37,8 +37,8 @@ inline std::vector<Rgb> displayed(const gfx::Screen& screen) {
   std::vector<Rgb> rgb(gfx::kPixelCount);
   for (std::size_t i = 0; i < rgb.size(); ++i) {
     const auto& entry = screen.palette.entries[screen.pixels[i]];
-    rgb[i] = {display_intensity(entry[0]), display_intensity(entry[1]),
-              display_intensity(entry[2])};
+    rgb[i] = {gfx::display_intensity(entry[0]), gfx::display_intensity(entry[1]),
+              gfx::display_intensity(entry[2])};
   }
   return rgb;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "export/display_colour.h"
+#include "gfx/display_colour.h"
 #include "platform/sdl/renderer_choice.h"
 
 namespace vortex::platform {
@@ -122,12 +122,11 @@ bool SdlPresenter::present_if_changed(const gfx::Screen& screen) {
 }
 
 void SdlPresenter::upload() {
+  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(shown_.palette.entries);
   std::uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) {
-    const auto& entry = shown_.palette.entries[static_cast<std::size_t>(i)];
-    colours[i] = 0xFF000000u | std::uint32_t{exporting::display_intensity(entry[0])} << 16 |
-                 std::uint32_t{exporting::display_intensity(entry[1])} << 8 |
-                 exporting::display_intensity(entry[2]);
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    colours[i] =
+        0xFF000000u | std::uint32_t{rgb[i][0]} << 16 | std::uint32_t{rgb[i][1]} << 8 | rgb[i][2];
   }
   for (int i = 0; i < gfx::kPixelCount; ++i)
     argb_[static_cast<std::size_t>(i)] = colours[shown_.pixels[static_cast<std::size_t>(i)]];

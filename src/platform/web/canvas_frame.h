@@ -26,7 +26,7 @@ class CanvasFrame {
 
  private:
   std::array<std::uint8_t, gfx::kPixelCount> pixels_{};
-  std::array<std::array<std::uint8_t, 3>, 256> entries_{};
+  gfx::PaletteEntries entries_{};
   bool made_ = false;
   std::array<std::uint8_t, kRgbaBytes> rgba_{};
 };
