@@ -15,6 +15,7 @@
 #include "export/output_file.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
+#include "services/ticks.h"
 
 namespace vortex::app {
 
@@ -114,7 +115,7 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
   char text[96];
   std::snprintf(text, sizeof text, "headless run: %llu waits, %llu ticks, %.2f s",
                 static_cast<unsigned long long>(waits), static_cast<unsigned long long>(ticks),
-                static_cast<double>(ticks) * 65536.0 / 1193182.0);
+                services::tick_seconds(ticks));
   return text;
 }
 

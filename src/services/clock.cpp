@@ -4,6 +4,7 @@
 
 #include "gfx/runtime_error.h"
 #include "services/stop_request.h"
+#include "services/ticks.h"
 
 namespace vortex::services {
 
@@ -28,7 +29,7 @@ std::int32_t frame_counter_as_long(float frame_counter) {
 }  // namespace
 
 float clock_value(std::uint64_t ticks) {
-  return static_cast<float>(static_cast<double>(ticks) * 65536.0 / 1193182.0);
+  return static_cast<float>(tick_seconds(ticks));
 }
 
 bool tick_condition_holds(TickCondition condition, float frame_counter) {

@@ -9,9 +9,7 @@
 
 namespace vortex::services {
 
-inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
-// The clock value of tick t: t * 65536 / 1193182 in double, rounded once to single.
+// The clock value of tick t: tick_seconds(t), rounded once to single.
 float clock_value(std::uint64_t ticks);
 
 enum class TickCondition { modulus_3, modulus_7 };

@@ -17,7 +17,7 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Ticks of 65536 / 1193182 s since the start of the run; never wraps during a run.
+  // Ticks (services/ticks.h) since the start of the run; never wraps during a run.
   virtual std::uint64_t tick_count() = 0;
 
   // A wait found its end condition false: show the screen, then let time pass until the

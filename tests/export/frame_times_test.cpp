@@ -13,26 +13,6 @@ long double exact_time(std::uint64_t t, long double units_per_second) {
   return static_cast<long double>(t) * 65536.0L / 1193182.0L * units_per_second;
 }
 
-TEST(TickTime, RoundsTheTimeOfATickToHundredthsAndMicroseconds) {
-  const struct {
-    std::uint64_t tick;
-    std::uint64_t centiseconds;
-    std::uint64_t microseconds;
-  } cases[] = {
-      {0, 0, 0},
-      {1, 5, 54925},                    // 5.4925 cs
-      {2, 11, 109851},                  // 10.9851 cs
-      {3, 16, 164776},                  // 16.4776 cs
-      {18, 99, 988657},                 // 98.8657 cs
-      {73, 401, 4009554},               // the first tick of 4 s or more
-      {1193182, 6553600, 65536000000},  // exactly 65536 s
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(tick_centiseconds(c.tick), c.centiseconds) << c.tick;
-    EXPECT_EQ(tick_microseconds(c.tick), c.microseconds) << c.tick;
-  }
-}
-
 TEST(TickTime, AOneTickFrameWaitsFiveOrSixHundredths) {
   for (std::uint64_t t = 0; t < 20000; ++t) {
     const std::uint64_t delay = frame_delay_centiseconds(t, t + 1);

@@ -11,12 +11,12 @@
 
 #include "demo/sequence.h"
 #include "export/frame_recorder.h"
-#include "export/frame_times.h"
 #include "export/gif_exporter.h"
 #include "gif_reader.h"
 #include "platform/headless_host.h"
 #include "scripted_run.h"
 #include "services/runtime.h"
+#include "services/ticks.h"
 
 namespace vortex::exporting {
 namespace {
@@ -96,10 +96,11 @@ TEST_F(WholeRun, TheGifShowsEveryFrameForItsTicks) {
   ASSERT_EQ(shown.size(), frames.size()) << "one image per frame (no frame longer than 655 s)";
   for (std::size_t k = 0; k < frames.size(); ++k) {
     EXPECT_EQ(shown[k], frames[k].crc) << "frame " << k << " from tick " << frames[k].tick;
-    EXPECT_EQ(movie.images[k].start, static_cast<long long>(tick_centiseconds(frames[k].tick)))
+    EXPECT_EQ(movie.images[k].start,
+              static_cast<long long>(services::tick_centiseconds(frames[k].tick)))
         << "frame " << k;
   }
-  EXPECT_EQ(movie.total_delay(), static_cast<long long>(tick_centiseconds(end_tick)));
+  EXPECT_EQ(movie.total_delay(), static_cast<long long>(services::tick_centiseconds(end_tick)));
 }
 
 }  // namespace

@@ -5,26 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "services/ticks.h"
+
 namespace vortex::platform::web {
 namespace {
-
-TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
-  const struct {
-    double ms;
-    std::uint64_t ticks;
-  } cases[] = {
-      {0, 0},
-      {54.925, 0},  // one tick is 54.9254016 ms
-      {54.926, 1},
-      {1000, 18},  // 18.2065 ticks a second
-      {4000, 72},
-      {60000, 1092},
-      {3600000, 65543},
-      {-5, 0},
-      {std::numeric_limits<double>::quiet_NaN(), 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ticks_at_ms(c.ms), c.ticks) << c.ms;
-}
 
 TEST(SleepUntilAfter, SleepsToTheNextTickBoundaryRoundedUp) {
   const struct {
@@ -49,8 +33,8 @@ TEST(SleepUntilAfter, EndsPastTheBoundary) {
   for (std::uint64_t tick : {0ull, 1ull, 17ull, 1000ull, 65543ull}) {
     const double from = static_cast<double>(tick) * 65536000.0 / 1193182.0 + 0.25;
     const unsigned ms = sleep_ms_until_after(tick, from);
-    EXPECT_GT(ticks_at_ms(from + ms), tick) << tick;
-    EXPECT_EQ(ticks_at_ms(from + ms - 1), tick) << tick;
+    EXPECT_GT(services::ticks_at_ms(from + ms), tick) << tick;
+    EXPECT_EQ(services::ticks_at_ms(from + ms - 1), tick) << tick;
   }
 }
 

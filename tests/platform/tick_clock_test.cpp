@@ -5,47 +5,12 @@
 
 #include <cstdint>
 
+#include "services/ticks.h"
+
 namespace vortex::platform {
 namespace {
 
 constexpr std::uint64_t kSecond = 1000000000ull;
-
-TEST(TicksAfter, CountsWholeTicksOf65536Over1193182Seconds) {
-  const struct {
-    std::uint64_t ns;
-    std::uint64_t ticks;
-  } cases[] = {
-      {0, 0},
-      {54925401, 0},  // one tick is 54925401.6 ns
-      {54925402, 1},
-      {kSecond, 18},
-      {3600 * kSecond, 65543},
-      {65536 * kSecond - 1, 1193181},
-      {65536 * kSecond, 1193182},            // exactly 65536 s
-      {315360000 * kSecond, 5741605766ull},  // ten years: no overflow on the way
-      {UINT64_MAX, 335850875661ull},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ticks_after(c.ns), c.ticks) << c.ns;
-}
-
-TEST(TickStart, IsTheFirstNanosecondOfEachTick) {
-  const struct {
-    std::uint64_t tick;
-    std::uint64_t ns;
-  } cases[] = {{0, 0},
-               {1, 54925402},
-               {2, 109850803},
-               {18, 988657221},
-               {1193182, 65536 * kSecond},
-               {1000000000, 54925401154224587ull}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(tick_start_ns(c.tick), c.ns) << c.tick;
-    EXPECT_EQ(ticks_after(c.ns), c.tick);
-    if (c.ns > 0) {
-      EXPECT_EQ(ticks_after(c.ns - 1), c.tick - 1);
-    }
-  }
-}
 
 TEST(TickClock, CountsFromItsStart) {
   const std::uint64_t start = 5000 * kSecond;
@@ -66,7 +31,7 @@ TEST(TickClock, StandsStillWhilePausedAndLeavesThePauseOut) {
   clock.pause(12 * kSecond);  // a second pause while paused changes nothing
   EXPECT_EQ(clock.elapsed_ns(20 * kSecond), kSecond);
   // The time to the next tick is what is left of it once resumed.
-  EXPECT_EQ(clock.ns_until_after(18, 20 * kSecond), tick_start_ns(19) - kSecond);
+  EXPECT_EQ(clock.ns_until_after(18, 20 * kSecond), services::tick_start_ns(19) - kSecond);
   clock.resume(21 * kSecond);
   EXPECT_FALSE(clock.paused());
   EXPECT_EQ(clock.elapsed_ns(22 * kSecond), 2 * kSecond);
@@ -74,7 +39,7 @@ TEST(TickClock, StandsStillWhilePausedAndLeavesThePauseOut) {
   EXPECT_EQ(clock.elapsed_ns(24 * kSecond), 4 * kSecond);
   clock.pause(30 * kSecond);
   clock.resume(40 * kSecond);
-  EXPECT_EQ(clock.ticks(41 * kSecond), ticks_after(11 * kSecond));
+  EXPECT_EQ(clock.ticks(41 * kSecond), services::ticks_at_ns(11 * kSecond));
 }
 
 }  // namespace

@@ -1,17 +1,13 @@
-// The demo's clock on a real-time host: ticks of the PC system timer (65536 / 1193182 s)
+// The demo's clock on a real-time host: ticks of the PC system timer (services/ticks.h)
 // counted from the start of the run, with the time spent paused taken out. Pure arithmetic
 // over nanosecond readings of a monotonic clock, which the caller supplies.
 #pragma once
 
 #include <cstdint>
 
+#include "services/ticks.h"
+
 namespace vortex::platform {
-
-// floor(elapsed_ns * 1193182 / (65536 * 10^9)), exact for every 64-bit count.
-std::uint64_t ticks_after(std::uint64_t elapsed_ns);
-
-// The smallest elapsed_ns at which ticks_after reaches tick.
-std::uint64_t tick_start_ns(std::uint64_t tick);
 
 class TickClock {
  public:
@@ -19,7 +15,9 @@ class TickClock {
 
   // Running time since the start, less the time paused; stands still while paused.
   std::uint64_t elapsed_ns(std::uint64_t now_ns) const;
-  std::uint64_t ticks(std::uint64_t now_ns) const { return ticks_after(elapsed_ns(now_ns)); }
+  std::uint64_t ticks(std::uint64_t now_ns) const {
+    return services::ticks_at_ns(elapsed_ns(now_ns));
+  }
   // Nanoseconds from now until ticks() first exceeds tick; 0 when it already has. While
   // paused the clock does not move, and the answer is the time it would take once resumed.
   std::uint64_t ns_until_after(std::uint64_t tick, std::uint64_t now_ns) const;

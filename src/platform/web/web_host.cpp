@@ -5,6 +5,7 @@
 #include "export/png_schedule.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_clock.h"
+#include "services/ticks.h"
 
 namespace vortex::platform::web {
 namespace {
@@ -31,7 +32,7 @@ double WebHost::elapsed_ms() const {
 }
 
 std::uint64_t WebHost::ticks_now() const {
-  return options_.virtual_clock ? virtual_ticks_ : ticks_at_ms(elapsed_ms());
+  return options_.virtual_clock ? virtual_ticks_ : services::ticks_at_ms(elapsed_ms());
 }
 
 std::uint64_t WebHost::tick_count() {
