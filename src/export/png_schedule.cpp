@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/png_writer.h"
+#include "services/ticks.h"
 
 namespace vortex::exporting {
 
@@ -13,7 +14,8 @@ PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::mo
 
 void PngSchedule::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
-  while (next_ < pictures_.size() && png_due(pictures_[next_].tick, t)) write_next(screen);
+  while (next_ < pictures_.size() && services::tick_reached(pictures_[next_].tick, t))
+    write_next(screen);
 }
 
 void PngSchedule::finish(std::uint64_t /*end_tick*/, const gfx::Screen& screen) {

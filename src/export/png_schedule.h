@@ -15,15 +15,10 @@ struct ScheduledPng {
   std::string file;
 };
 
-// True when a picture for tick `wanted` is due as the counter reaches t. Drawing takes no
-// virtual time, so tick 0 shows what tick 1 shows: the screen when time first passes.
-constexpr bool png_due(std::uint64_t wanted, std::uint64_t t) {
-  return t >= (wanted == 0 ? 1 : wanted);
-}
-
 // Writes each picture once, 320x200 with the 5:6 pixel shape recorded, as the screen stands
-// when the tick counter first reaches its tick, or at the end of the run if that comes
-// first. A picture is complete once written: a run that fails later leaves it in place.
+// when the tick counter first reaches its tick (services::tick_reached: tick 0 shows what tick
+// 1 shows), or at the end of the run if that comes first. A picture is complete once written:
+// a run that fails later leaves it in place.
 class PngSchedule final : public Export {
  public:
   explicit PngSchedule(std::vector<ScheduledPng> pictures);

@@ -46,4 +46,10 @@ std::uint64_t ticks_at_ms(double elapsed_ms);
 // the first millisecond reading at which ticks_at_ms reaches it.
 double tick_start_ms(std::uint64_t tick);
 
+// True once the counter, now at t, has reached tick `wanted`. Drawing takes no virtual time, so
+// tick 0 is reached with tick 1: the screen when time first passes.
+constexpr bool tick_reached(std::uint64_t wanted, std::uint64_t t) {
+  return t >= (wanted == 0 ? 1 : wanted);
+}
+
 }  // namespace vortex::services

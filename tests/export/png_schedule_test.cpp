@@ -15,15 +15,6 @@ using testing::StartUpRun;
 using testing_png::PngImage;
 using testing_png::read_png;
 
-TEST(PngDue, APictureIsDueOnceTheCounterHasReachedItsTick) {
-  const struct {
-    std::uint64_t wanted, t;
-    bool due;
-  } cases[] = {{0, 1, true}, {1, 1, true}, {5, 4, false},
-               {5, 5, true}, {5, 6, true}, {73, 72, false}};
-  for (const auto& c : cases) EXPECT_EQ(png_due(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
-}
-
 // Every pixel of the picture has this colour.
 void expect_uniform(const std::string& file, std::array<std::uint8_t, 3> rgb) {
   PngImage image;

@@ -86,5 +86,15 @@ TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
   for (const auto& c : cases) EXPECT_EQ(ticks_at_ms(c.ms), c.ticks) << c.ms;
 }
 
+TEST(TickReached, OnceTheCounterHasReachedTheTickAndTickZeroWithTickOne) {
+  const struct {
+    std::uint64_t wanted, t;
+    bool due;
+  } cases[] = {{0, 1, true}, {1, 1, true}, {5, 4, false},
+               {5, 5, true}, {5, 6, true}, {73, 72, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(tick_reached(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
+}
+
 }  // namespace
 }  // namespace vortex::services

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include "export/png_schedule.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_clock.h"
 #include "services/ticks.h"
@@ -46,7 +45,7 @@ void WebHost::idle(const gfx::Screen& screen) {
     ++virtual_ticks_;
     // The same rule as the PNG snapshots: the screen as it stands when the counter first
     // reaches the tick.
-    if (options_.stop_tick && exporting::png_due(*options_.stop_tick, virtual_ticks_)) {
+    if (options_.stop_tick && services::tick_reached(*options_.stop_tick, virtual_ticks_)) {
       present_if_changed(screen);
       throw services::HostStop{};
     }
