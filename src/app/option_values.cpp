@@ -70,9 +70,9 @@ std::optional<int> parse_scale(std::string_view text) {
   return parse_in_range(text, 1, kMaxScale);
 }
 
-std::optional<PixelAspect> parse_aspect(std::string_view text) {
-  if (text == "square") return PixelAspect::square;
-  if (text == "4:3") return PixelAspect::four_by_three;
+std::optional<platform::PixelAspect> parse_aspect(std::string_view text) {
+  if (text == "square") return platform::PixelAspect::square;
+  if (text == "4:3") return platform::PixelAspect::four_by_three;
   return std::nullopt;
 }
 

@@ -18,7 +18,7 @@ inline constexpr int kMaxShotSide = 16384;
 std::optional<std::uint64_t> parse_tick(std::string_view text);
 // A window scale: a whole number from 1 to kMaxScale.
 std::optional<int> parse_scale(std::string_view text);
-std::optional<PixelAspect> parse_aspect(std::string_view text);
+std::optional<platform::PixelAspect> parse_aspect(std::string_view text);
 // WxH (or WXH), each side a whole number from 1 to kMaxShotSide.
 std::optional<std::pair<int, int>> parse_shot_size(std::string_view text);
 // A scene 1 to 8, by number or by name.

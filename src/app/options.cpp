@@ -225,13 +225,13 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
     o.window.scale = *scale;
   }
   if (given("--aspect")) {
-    const std::optional<PixelAspect> aspect = parse_aspect(raw.aspect);
+    const std::optional<platform::PixelAspect> aspect = parse_aspect(raw.aspect);
     if (!aspect) throw UsageError{"--aspect: '" + raw.aspect + "' is neither square nor 4:3"};
     o.window.aspect = *aspect;
   }
   if (given("--shot-size")) {
-    o.window.shot_size = parse_shot_size(raw.shot_size);
-    if (!o.window.shot_size) {
+    o.shot_size = parse_shot_size(raw.shot_size);
+    if (!o.shot_size) {
       throw UsageError{"--shot-size: '" + raw.shot_size +
                        "' is not a size WxH such as 1600x1200 (each from 1 to " +
                        std::to_string(kMaxShotSide) + ")"};

@@ -4,26 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/seek.h"
+#include "platform/sdl/window_settings.h"
 
 namespace vortex::app {
-
-enum class PixelAspect { four_by_three, square };
 
 struct PngSnapshot {
   std::uint64_t tick = 0;
   std::string file;
-};
-
-struct WindowOptions {
-  bool fullscreen = false;
-  int scale = 3;  // window of 320*scale x 240*scale (4:3) or 320*scale x 200*scale (square)
-  PixelAspect aspect = PixelAspect::four_by_three;
-  bool integer_scale = false;
-  std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
-  std::uint32_t x_window = 0;  // an existing X window to draw into, in its own size; 0: none
 };
 
 struct Options {
@@ -37,7 +28,8 @@ struct Options {
   std::string frames;  // directory; empty: none
   // --start-at: a scene's start, or the moment the counter first reaches a tick.
   std::optional<demo::SeekTarget> start_at;
-  WindowOptions window;
+  platform::WindowSettings window;
+  std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
 
   // Runs on the virtual clock without a window.
   bool virtual_clock() const {

@@ -6,15 +6,26 @@
 #include <string>
 
 #include "app/run.h"
+#include "export/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace vortex::app {
 
 int run_in_window(const Options& options, std::ostream& out, std::ostream& err) {
+  // F12 writes into the working directory and tells on out what it wrote, on err why not.
+  const auto take_screenshot = [&options, &out, &err](const gfx::Screen& shown,
+                                                      std::uint64_t tick) {
+    std::string report;
+    if (exporting::write_screenshot(shown, tick, options.shot_size, ".", &report)) {
+      out << report << std::endl;
+    } else {
+      err << "vortex: " << report << '\n';
+    }
+  };
   std::string error;
-  WindowOptions window = options.window;
+  platform::WindowSettings window = options.window;
   window.x_window = options.window_id.value_or(0);
-  std::unique_ptr<platform::SdlHost> host = platform::open_window(window, &error);
+  std::unique_ptr<platform::SdlHost> host = platform::open_window(window, take_screenshot, &error);
   if (!host) {
     err << "vortex: " << error << '\n';
     return 1;

@@ -43,10 +43,10 @@ TEST(ParseOptions, NoArgumentsPlaysInAWindowWithDefaults) {
   ASSERT_FALSE(r.exit_status);
   EXPECT_FALSE(r.options.virtual_clock());
   EXPECT_EQ(r.options.window.scale, 3);
-  EXPECT_EQ(r.options.window.aspect, PixelAspect::four_by_three);
+  EXPECT_EQ(r.options.window.aspect, platform::PixelAspect::four_by_three);
   EXPECT_FALSE(r.options.window.fullscreen);
   EXPECT_FALSE(r.options.window.integer_scale);
-  EXPECT_FALSE(r.options.window.shot_size);
+  EXPECT_FALSE(r.options.shot_size);
   EXPECT_FALSE(r.options.start_at);
 }
 
@@ -56,10 +56,10 @@ TEST(ParseOptions, WindowOptions) {
   ASSERT_FALSE(r.exit_status) << r.message;
   EXPECT_TRUE(r.options.window.fullscreen);
   EXPECT_EQ(r.options.window.scale, 5);
-  EXPECT_EQ(r.options.window.aspect, PixelAspect::square);
+  EXPECT_EQ(r.options.window.aspect, platform::PixelAspect::square);
   EXPECT_TRUE(r.options.window.integer_scale);
-  ASSERT_TRUE(r.options.window.shot_size);
-  EXPECT_EQ(*r.options.window.shot_size, (std::pair<int, int>{1600, 1200}));
+  ASSERT_TRUE(r.options.shot_size);
+  EXPECT_EQ(*r.options.shot_size, (std::pair<int, int>{1600, 1200}));
   EXPECT_TRUE(r.options.timing);
   EXPECT_FALSE(r.options.virtual_clock());
 }
@@ -76,7 +76,7 @@ TEST(ParseOptions, ALaterValueReplacesAnEarlierOne) {
       parse({"--scale", "2", "--scale=4", "--aspect", "square", "--aspect", "4:3"});
   ASSERT_FALSE(r.exit_status) << r.message;
   EXPECT_EQ(r.options.window.scale, 4);
-  EXPECT_EQ(r.options.window.aspect, PixelAspect::four_by_three);
+  EXPECT_EQ(r.options.window.aspect, platform::PixelAspect::four_by_three);
 }
 
 TEST(ParseOptions, StartAtByNumberOrName) {

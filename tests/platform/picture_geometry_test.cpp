@@ -9,8 +9,6 @@
 namespace vortex::platform {
 namespace {
 
-using app::PixelAspect;
-
 TEST(WindowSize, IsTheScaledFourByThreeOrSquarePicture) {
   EXPECT_EQ(window_size(PixelAspect::four_by_three, 3), (Size{960, 720}));
   EXPECT_EQ(window_size(PixelAspect::four_by_three, 1), (Size{320, 240}));

@@ -18,7 +18,7 @@ class SdlHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    host = open_window(app::WindowOptions{}, &error);
+    host = open_window(WindowSettings{}, nullptr, &error);
     ASSERT_NE(host, nullptr) << error;
   }
 
@@ -87,7 +87,7 @@ TEST_F(SdlHostTest, AfterClosingEveryCallDeliversEscapeAgain) {
 TEST(OpenWindow, ExplainsWhenNoDisplayCanBeOpened) {
   ::setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;
-  EXPECT_EQ(open_window(app::WindowOptions{}, &error), nullptr);
+  EXPECT_EQ(open_window(WindowSettings{}, nullptr, &error), nullptr);
   EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
   EXPECT_NE(error.find("--headless"), std::string::npos) << error;
   EXPECT_NE(error.find("--gif"), std::string::npos) << error;

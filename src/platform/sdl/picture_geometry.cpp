@@ -17,8 +17,8 @@ struct Shape {
   double pixel_height;  // pixel height / pixel width
 };
 
-Shape shape_of(app::PixelAspect aspect) {
-  if (aspect == app::PixelAspect::square) return {8, 5, 1.0};
+Shape shape_of(PixelAspect aspect) {
+  if (aspect == PixelAspect::square) return {8, 5, 1.0};
   return {4, 3, 1.2};
 }
 
@@ -42,12 +42,12 @@ Rect fitted(Size output, Shape shape) {
 
 }  // namespace
 
-Size window_size(app::PixelAspect aspect, int scale) {
-  const int height = aspect == app::PixelAspect::square ? kScreenHeight : 240;
+Size window_size(PixelAspect aspect, int scale) {
+  const int height = aspect == PixelAspect::square ? kScreenHeight : 240;
   return {kScreenWidth * scale, height * scale};
 }
 
-PictureGeometry picture_geometry(Size output, app::PixelAspect aspect, bool integer_scale) {
+PictureGeometry picture_geometry(Size output, PixelAspect aspect, bool integer_scale) {
   const Shape shape = shape_of(aspect);
   const int most_x = output.width / kScreenWidth;
   const int most_y = output.height / kScreenHeight;

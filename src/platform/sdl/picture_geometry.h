@@ -2,7 +2,7 @@
 // arithmetic, no display.
 #pragma once
 
-#include "app/options.h"
+#include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
 
@@ -30,7 +30,7 @@ struct PictureGeometry {
 };
 
 // The window opened for a scale: 320 * scale by 240 * scale for 4:3, by 200 * scale square.
-Size window_size(app::PixelAspect aspect, int scale);
+Size window_size(PixelAspect aspect, int scale);
 
 // The picture for an output of the given size. Without integer_scale it is the largest
 // rectangle of the aspect's shape that fits (4:3, or 8:5 for square pixels), and the prescale
@@ -39,6 +39,6 @@ Size window_size(app::PixelAspect aspect, int scale);
 // multiple on each axis, the pair whose pixel shape comes closest to the aspect's (1.2 or 1
 // times as tall as wide), the larger picture among equals; an output smaller than the screen
 // gets the fitted picture.
-PictureGeometry picture_geometry(Size output, app::PixelAspect aspect, bool integer_scale);
+PictureGeometry picture_geometry(Size output, PixelAspect aspect, bool integer_scale);
 
 }  // namespace vortex::platform

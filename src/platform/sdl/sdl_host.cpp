@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "platform/sdl/key_map.h"
-#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/video_driver.h"
@@ -33,13 +32,13 @@ constexpr int kPausedWaitMs = 250;
 // keyboard bytes to the trap through the host.
 struct SdlHost::Impl {
   Impl(SdlHost& host_in, SDL_Window* window_in, std::unique_ptr<SdlPresenter> presenter_in,
-       const app::WindowOptions& options_in)
+       ScreenshotTaker take_screenshot_in, bool fullscreen_in)
       : host(host_in),
         window(window_in),
         presenter(std::move(presenter_in)),
-        options(options_in),
+        take_screenshot(std::move(take_screenshot_in)),
         clock(now_ns()),
-        fullscreen(options_in.fullscreen) {}
+        fullscreen(fullscreen_in) {}
 
   ~Impl() {
     presenter.reset();
@@ -128,7 +127,8 @@ struct SdlHost::Impl {
         presenter->redraw();
         break;
       case WindowKey::screenshot:
-        screenshot();
+        // The frame on show, named by the tick in progress.
+        if (take_screenshot) take_screenshot(presenter->shown(), clock.ticks(now_ns()));
         break;
       case WindowKey::pause:
         clock.pause(now_ns());
@@ -138,22 +138,10 @@ struct SdlHost::Impl {
     }
   }
 
-  // The frame on show, named by the tick in progress.
-  void screenshot() {
-    std::string report;
-    const std::uint64_t tick = clock.ticks(now_ns());
-    if (write_screenshot(presenter->shown(), tick, options.shot_size, ".", &report)) {
-      std::printf("%s\n", report.c_str());
-      std::fflush(stdout);
-    } else {
-      std::fprintf(stderr, "vortex: %s\n", report.c_str());
-    }
-  }
-
   SdlHost& host;
   SDL_Window* window;
   std::unique_ptr<SdlPresenter> presenter;
-  app::WindowOptions options;
+  ScreenshotTaker take_screenshot;
   TickClock clock;
   std::uint64_t reported_tick = 0;
   bool insert_on = false;
@@ -226,12 +214,12 @@ std::uint64_t SdlHost::presented_frames() const {
 
 namespace {
 
-// The window to draw in: a new one, or the existing X window the options name. Null with the
+// The window to draw in: a new one, or the existing X window the settings name. Null with the
 // reason in *reason when it cannot be had.
-SDL_Window* make_window(const app::WindowOptions& options, std::string* reason) {
-  if (options.x_window != 0) {
+SDL_Window* make_window(const WindowSettings& settings, std::string* reason) {
+  if (settings.x_window != 0) {
     SDL_Window* window = SDL_CreateWindowFrom(
-        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.x_window)));
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(settings.x_window)));
     if (window == nullptr) {
       *reason = SDL_GetError();
       return nullptr;
@@ -239,9 +227,9 @@ SDL_Window* make_window(const app::WindowOptions& options, std::string* reason) 
     x11_follow_window_changes(window);
     return window;
   }
-  const Size size = window_size(options.aspect, std::max(1, options.scale));
+  const Size size = window_size(settings.aspect, std::max(1, settings.scale));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("vortex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         size.width, size.height, flags);
   if (window == nullptr) {
@@ -249,18 +237,19 @@ SDL_Window* make_window(const app::WindowOptions& options, std::string* reason) 
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, gfx::kScreenWidth, gfx::kScreenHeight);
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return window;
 }
 
 }  // namespace
 
-std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::string* error) {
+std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
+                                     ScreenshotTaker take_screenshot, std::string* error) {
   const auto fail = [&](const std::string& reason) -> std::unique_ptr<SdlHost> {
     if (error != nullptr) {
-      if (options.x_window != 0) {
+      if (settings.x_window != 0) {
         char id[16];
-        std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(options.x_window));
+        std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(settings.x_window));
         *error = std::string("cannot draw into the X window ") + id + " (" + reason + ")";
       } else {
         *error = "cannot open a window (" + reason +
@@ -270,15 +259,15 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
     SDL_Quit();
     return nullptr;
   };
-  if (options.x_window != 0) {
+  if (settings.x_window != 0) {
     // A window that is not there would end the program inside Xlib; ask first.
-    if (std::string reason; !x11_window_exists(options.x_window, &reason)) return fail(reason);
+    if (std::string reason; !x11_window_exists(settings.x_window, &reason)) return fail(reason);
   }
   // With no Wayland compositor named, probing for one only prints a complaint of its own. An X
   // window is drawn into through X.
   const bool chosen_here = SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
-                           (options.x_window != 0 || std::getenv("WAYLAND_DISPLAY") == nullptr);
-  if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.x_window != 0 ? "x11" : "x11,kmsdrm");
+                           (settings.x_window != 0 || std::getenv("WAYLAND_DISPLAY") == nullptr);
+  if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.x_window != 0 ? "x11" : "x11,kmsdrm");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -287,10 +276,10 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
   }
 
   std::string reason;
-  SDL_Window* window = make_window(options, &reason);
+  SDL_Window* window = make_window(settings, &reason);
   if (window == nullptr) return fail(reason);
 
-  std::unique_ptr<SdlPresenter> presenter = SdlPresenter::create(window, options, &reason);
+  std::unique_ptr<SdlPresenter> presenter = SdlPresenter::create(window, settings, &reason);
   if (presenter == nullptr) {
     SDL_DestroyWindow(window);
     return fail(reason);
@@ -300,7 +289,8 @@ std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::str
   SDL_StopTextInput();
 
   std::unique_ptr<SdlHost> host(new SdlHost());
-  host->impl_ = std::make_unique<SdlHost::Impl>(*host, window, std::move(presenter), options);
+  host->impl_ = std::make_unique<SdlHost::Impl>(*host, window, std::move(presenter),
+                                                std::move(take_screenshot), settings.fullscreen);
   return host;
 }
 

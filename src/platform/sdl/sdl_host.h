@@ -4,13 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/options.h"
+#include "gfx/screen.h"
+#include "platform/sdl/window_settings.h"
 #include "services/host.h"
 
 namespace vortex::platform {
+
+// What F12 does with the frame on show and the tick in progress; the program supplies it.
+using ScreenshotTaker = std::function<void(const gfx::Screen& shown, std::uint64_t tick)>;
 
 class SdlHost final : public services::Host {
  public:
@@ -35,13 +40,15 @@ class SdlHost final : public services::Host {
  private:
   struct Impl;
   SdlHost();
-  friend std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options,
-                                              std::string* error);
+  friend std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
+                                              ScreenshotTaker take_screenshot, std::string* error);
 
   std::unique_ptr<Impl> impl_;
 };
 
 // Opens the window; null with a one-line message in *error when no display can be opened.
-std::unique_ptr<SdlHost> open_window(const app::WindowOptions& options, std::string* error);
+// F12 hands the frame to take_screenshot; without one it does nothing.
+std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
+                                     ScreenshotTaker take_screenshot, std::string* error);
 
 }  // namespace vortex::platform

@@ -50,7 +50,7 @@ SDL_Renderer* software_renderer(SDL_Window* window) {
 }  // namespace
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
-                                                   const app::WindowOptions& options,
+                                                   const WindowSettings& settings,
                                                    std::string* error) {
   // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold the drawing back.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -65,16 +65,16 @@ std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
     *error = SDL_GetError();
     return nullptr;
   }
-  std::unique_ptr<SdlPresenter> presenter(new SdlPresenter(renderer, options));
+  std::unique_ptr<SdlPresenter> presenter(new SdlPresenter(renderer, settings));
   if (!presenter->make_source(error)) return nullptr;
   presenter->redraw();
   return presenter;
 }
 
-SdlPresenter::SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& options)
+SdlPresenter::SdlPresenter(SDL_Renderer* renderer, const WindowSettings& settings)
     : renderer_(renderer),
-      aspect_(options.aspect),
-      integer_scale_(options.integer_scale),
+      aspect_(settings.aspect),
+      integer_scale_(settings.integer_scale),
       argb_(gfx::kPixelCount) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/picture_scaler.h"
+#include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
 
 class SdlPresenter {
  public:
-  static std::unique_ptr<SdlPresenter> create(SDL_Window* window, const app::WindowOptions& options,
+  static std::unique_ptr<SdlPresenter> create(SDL_Window* window, const WindowSettings& settings,
                                               std::string* error);
   ~SdlPresenter();
   SdlPresenter(const SdlPresenter&) = delete;
@@ -40,7 +40,7 @@ class SdlPresenter {
   PictureGeometry geometry() const;
 
  private:
-  SdlPresenter(SDL_Renderer* renderer, const app::WindowOptions& options);
+  SdlPresenter(SDL_Renderer* renderer, const WindowSettings& settings);
   bool make_source(std::string* error);
   // The frame shown in colour, in argb_; the textures made from it are brought up to date
   // when they are drawn.
@@ -54,7 +54,7 @@ class SdlPresenter {
   SDL_Texture* scaled_on_cpu(const PictureGeometry& geometry);
 
   SDL_Renderer* renderer_;
-  app::PixelAspect aspect_;
+  PixelAspect aspect_;
   bool integer_scale_;
   bool render_targets_ = false;
   bool scales_on_cpu_ = false;  // the renderer is SDL's software one

@@ -1,11 +1,11 @@
-#include "platform/sdl/screenshot.h"
+#include "export/screenshot.h"
 
 #include <cstdio>
 #include <filesystem>
 
 #include "export/png_writer.h"
 
-namespace vortex::platform {
+namespace vortex::exporting {
 namespace {
 
 std::string size_text(ShotSize size) {
@@ -57,13 +57,13 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
   const fs::path folder(dir);
   const ShotNames names = free_shot_names(
       tick, enlarged, [&](const std::string& name) { return fs::exists(folder / name); });
-  if (!exporting::write_png((folder / names.picture).string(), screen, 1, 1, true, report)) {
+  if (!write_png((folder / names.picture).string(), screen, 1, 1, true, report)) {
     return false;
   }
   std::string written = "wrote " + names.picture;
   if (scale) {
-    if (!exporting::write_png((folder / names.enlarged).string(), screen, scale->first,
-                              scale->second, false, report)) {
+    if (!write_png((folder / names.enlarged).string(), screen, scale->first, scale->second, false,
+                   report)) {
       return false;
     }
     written += " and " + names.enlarged;
@@ -72,4 +72,4 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
   return true;
 }
 
-}  // namespace vortex::platform
+}  // namespace vortex::exporting

@@ -1,5 +1,4 @@
-#ifdef VORTEX_HAVE_WINDOW
-#include "platform/sdl/screenshot.h"
+#include "export/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +8,7 @@
 
 #include "export/png_reader.h"
 
-namespace vortex::platform {
+namespace vortex::exporting {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,5 +105,4 @@ TEST_F(WriteScreenshotTest, ReportsAFolderThatCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace vortex::platform
-#endif
+}  // namespace vortex::exporting

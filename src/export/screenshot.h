@@ -1,4 +1,4 @@
-// Screenshots taken from the window: the 320x200 picture, marked with its 5:6 pixel shape, and
+// The window's F12 screenshots: the 320x200 picture, marked with its 5:6 pixel shape, and
 // optionally an exact enlargement, under names that never replace an existing file.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "gfx/screen.h"
 
-namespace vortex::platform {
+namespace vortex::exporting {
 
 using ShotSize = std::pair<int, int>;  // width, height in pixels
 
@@ -35,4 +35,4 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
                       std::string* report);
 
-}  // namespace vortex::platform
+}  // namespace vortex::exporting
