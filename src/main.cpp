@@ -1,8 +1,12 @@
 // vortex: parses the command line, then plays the demo in a window or runs it headless.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "app/help_text.h"
 #include "app/options.h"
 #include "app/output_check.h"
 #include "app/run.h"
@@ -12,10 +16,19 @@
 
 namespace {
 
+// The width of the terminal on standard output; 0 when it is none or does not say.
+int terminal_columns() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
 int run_program(int argc, char** argv) {
   using namespace vortex;
-  const app::ParseResult parsed =
-      app::parse_options(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
+  const app::ParseResult parsed = app::parse_options(
+      argc, argv,
+      {.screensaver_window = std::getenv("XSCREENSAVER_WINDOW"),
+       .help_columns = app::help_columns(::isatty(STDOUT_FILENO) == 1, terminal_columns())});
   if (parsed.exit_status) {
     (*parsed.exit_status == 0 ? std::cout : std::cerr) << parsed.message;
     if (!parsed.message.empty() && parsed.message.back() != '\n') {

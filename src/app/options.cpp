@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/help_text.h"
 #include "app/option_values.h"
 #include "demo/sequence.h"
 #include "services/moment.h"
@@ -86,7 +87,8 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
   cli.add_option("--gif", o.gif, "Record the run as an animated GIF (implies --headless)")
       ->type_name("FILE");
   cli.add_option("--frames", o.frames,
-                 "Write one PNG per tick of the virtual clock into DIR (implies --headless)")
+                 "Write one PNG per frame (each picture the display shows, named by the tick it "
+                 "first shows at) and their list into DIR (implies --headless)")
       ->type_name("DIR");
   cli.add_flag("--fullscreen", o.window.fullscreen, "Play full screen");
   cli.add_option("--scale", raw.scale, "Window of N times the screen's size (default 3)")
@@ -251,9 +253,46 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   }
 }
 
+// What --help prints: the options in the parser's order, then the keys of the window and the
+// exit statuses.
+std::string help_text(const CLI::App& cli, int columns) {
+  HelpSection options{"Options:", {}};
+  for (const CLI::Option* option : cli.get_options()) {
+    std::string term = option->get_name(false, true);
+    for (std::size_t comma = term.find(','); comma != std::string::npos;
+         comma = term.find(',', comma + 2)) {
+      term.insert(comma + 1, " ");
+    }
+    if (option->get_type_size() != 0 && !option->get_type_name().empty()) {
+      term += " " + option->get_type_name();
+    }
+    options.rows.push_back({term, option->get_description()});
+  }
+  const HelpSection keys{
+      "Keys in the window (the demo itself reads only Escape; the other keys are the "
+      "window's own):",
+      {{"Escape",
+        "End the demo, with neither Shift, Ctrl nor Alt held; closing the window does "
+        "the same"},
+       {"Pause", "Suspend the demo, its clock standing still, until another key is struck"},
+       {"Alt+Enter, F11", "Switch between window and full screen"},
+       {"F12", "Write the picture on show to vortex-tick-NNNNNN.png in the working directory"}}};
+  const HelpSection statuses{
+      "Exit status:",
+      {{"0", "The demo ended at the finale or by Escape; --help, --version"},
+       {"1",
+        "A run-time error, an output that could not be written, or no display to open a "
+        "window on"},
+       {"2", "A bad command line"},
+       {"130, 141, 143", "Stopped by SIGINT, a broken pipe or SIGTERM (128 + the signal)"}}};
+  return format_help({cli.get_description(), "Usage: vortex [OPTIONS]"}, {options, keys, statuses},
+                     columns);
+}
+
 }  // namespace
 
-ParseResult parse_options(int argc, const char* const* argv, const char* screensaver_window) {
+ParseResult parse_options(int argc, const char* const* argv,
+                          const ProgramEnvironment& environment) {
   Options options;
   RawOptions raw;
   CLI::App cli{"vortex: a self-running 320x200 palette demo, played in a window or exported",
@@ -265,9 +304,9 @@ ParseResult parse_options(int argc, const char* const* argv, const char* screens
       return usage_error(*problem);
     }
     apply_raw(raw, options, cli);
-    apply_window_id(raw, options, cli, screensaver_window);
+    apply_window_id(raw, options, cli, environment.screensaver_window);
   } catch (const CLI::CallForHelp&) {
-    return stop(0, cli.help());
+    return stop(0, help_text(cli, environment.help_columns));
   } catch (const CLI::CallForVersion&) {
     return stop(0, std::string(kVersionText) + "\n");
   } catch (const CLI::ArgumentMismatch& e) {

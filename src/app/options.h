@@ -43,10 +43,16 @@ struct ParseResult {
   std::string message;             // what to print: usage/version on stdout, errors on stderr
 };
 
-// screensaver_window: the value of XSCREENSAVER_WINDOW, which the X screensaver sets for the
-// programs it runs (null when unset); it names the window to draw into unless --window-id
-// does or the run is on the virtual clock.
+// What the command line is read with besides its arguments.
+struct ProgramEnvironment {
+  // XSCREENSAVER_WINDOW, which the X screensaver sets for the programs it runs (null when
+  // unset): the window to draw into, unless --window-id names one or the run is on the virtual
+  // clock.
+  const char* screensaver_window = nullptr;
+  int help_columns = 80;  // the width --help is wrapped to
+};
+
 ParseResult parse_options(int argc, const char* const* argv,
-                          const char* screensaver_window = nullptr);
+                          const ProgramEnvironment& environment = {});
 
 }  // namespace vortex::app

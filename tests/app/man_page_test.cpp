@@ -44,8 +44,9 @@ std::string options_section_of_man_page() {
 }
 
 TEST(ManPage, ListsTheOptionsOfHelp) {
-  // Help lines start with the option names; the page gives each in a .B or .BI line of a .TP.
-  const auto in_help = long_options(help_text(), std::regex(R"(\n\s+(?:-\w,)?--([a-z-]+))"));
+  // Help rows start with the option names, indented by two (wrapped explanations further); the
+  // page gives each in a .B or .BI line of a .TP.
+  const auto in_help = long_options(help_text(), std::regex(R"(\n  (?:-\w, )?--([a-z-]+))"));
   std::string section = options_section_of_man_page();
   section = std::regex_replace(section, std::regex(R"(\\-)"), "-");
   const auto in_page = long_options(section, std::regex(R"(\.TP\n\.BI? (?:-\w, )?--([a-z-]+))"));

@@ -21,7 +21,8 @@ ParseResult parse(std::vector<std::string> args, const char* screensaver_window 
   args.insert(args.begin(), "vortex");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return parse_options(static_cast<int>(argv.size()), argv.data(), screensaver_window);
+  return parse_options(static_cast<int>(argv.size()), argv.data(),
+                       {.screensaver_window = screensaver_window});
 }
 
 // A scratch directory for output paths, removed afterwards.
