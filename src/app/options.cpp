@@ -8,6 +8,7 @@
 #include "app/option_values.h"
 #include "demo/sequence.h"
 #include "services/moment.h"
+#include "services/ticks.h"
 
 namespace vortex::app {
 
@@ -18,7 +19,8 @@ constexpr const char* kHelpHint = " (see vortex --help)";
 
 // "1:43.64 (tick 1887)": the end of a run, its time to the hundredth below.
 std::string run_end_text() {
-  const std::uint64_t centiseconds = demo::kRunTicks * 65536 * 100 / 1193182;
+  const std::uint64_t centiseconds =
+      demo::kRunTicks * services::kTickNumerator * 100 / services::kTickDenominator;
   char text[48];
   std::snprintf(text, sizeof text, "%llu:%02llu.%02llu (tick %llu)",
                 static_cast<unsigned long long>(centiseconds / 6000),

@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "services/ticks.h"
+
 namespace vortex::services {
 
 namespace {
-
-// Seconds per tick as a fraction.
-constexpr std::uint64_t kTickNumerator = 65536;
-constexpr std::uint64_t kTickDenominator = 1193182;
 
 constexpr int kMaxDecimals = 9;
 

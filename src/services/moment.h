@@ -1,5 +1,5 @@
 // Moments of a run written as text: "1:02.5" (minutes and seconds of demo time) or
-// "tick:1139", and back. Pure arithmetic on the tick of 65536 / 1193182 s.
+// "tick:1139", and back. Pure arithmetic on the tick (services/ticks.h).
 #pragma once
 
 #include <cstdint>
