@@ -14,8 +14,8 @@
 
 namespace vortex::app {
 
-// "headless run: 2079 waits, 1887 ticks, 103.64 s": the demo seconds are ticks * 65536 /
-// 1193182, to two decimals.
+// "headless run: 2079 waits, 1887 ticks, 103.64 s": the demo seconds are
+// services::tick_seconds(ticks), to two decimals.
 std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
 
 // Prints the outcome's line, if it has one, on err; returns its exit status.
