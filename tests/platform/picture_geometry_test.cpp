@@ -9,11 +9,77 @@
 namespace vortex::platform {
 namespace {
 
+constexpr auto k43 = PixelAspect::four_by_three;
+constexpr auto kSquare = PixelAspect::square;
+
 TEST(WindowSize, IsTheScaledFourByThreeOrSquarePicture) {
   EXPECT_EQ(window_size(PixelAspect::four_by_three, 3), (Size{960, 720}));
   EXPECT_EQ(window_size(PixelAspect::four_by_three, 1), (Size{320, 240}));
   EXPECT_EQ(window_size(PixelAspect::square, 3), (Size{960, 600}));
   EXPECT_EQ(window_size(PixelAspect::square, 5), (Size{1600, 1000}));
+}
+
+TEST(ChooseWindow, NeverLargerThanTheUsableAreaAndWholeMultiplesNearestTheShape) {
+  const Size hd{1920, 1050};
+  const struct {
+    PixelAspect aspect;
+    int scale;
+    bool integer_scale;
+    Size usable;
+    Size window;
+    const char* note;
+  } cases[] = {
+      {k43, 3, false, hd, {960, 720}, ""},
+      {k43, 4, false, hd, {1280, 960}, ""},
+      {k43,
+       5,
+       false,
+       hd,
+       {1280, 960},
+       "--scale 5 (1600x1200) is larger than the display's 1920x1050; playing at --scale 4"},
+      {k43,
+       64,
+       false,
+       {800, 600},
+       {640, 480},
+       "--scale 64 (20480x15360) is larger than the display's 800x600; playing at --scale 2"},
+      {k43,
+       3,
+       false,
+       {300, 200},
+       {320, 240},
+       "--scale 3 (960x720) is larger than the display's 300x200; playing at --scale 1"},
+      {kSquare, 5, false, hd, {1600, 1000}, ""},
+      {kSquare, 3, true, hd, {960, 600}, ""},
+      // Not 960x600 (16:10): 3x4 multiples, the nearest shape within the width of --scale 3.
+      {k43,
+       3,
+       true,
+       hd,
+       {960, 800},
+       "--integer-scale: a 960x800 window, 3x4 whole multiples, pixels 1.33 times as tall as "
+       "wide, the nearest to 1.2 within --scale 3 on this display (5x6 at --scale 5 is exact)"},
+      {k43, 5, true, {1920, 1200}, {1600, 1200}, ""},
+      {k43,
+       5,
+       true,
+       hd,
+       {1280, 1000},
+       "--scale 5 (1600x1200) is larger than the display's 1920x1050; playing at --scale 4; "
+       "--integer-scale: a 1280x1000 window, 4x5 whole multiples, pixels 1.25 times as tall as "
+       "wide, the nearest to 1.2 within --scale 4 on this display (5x6 at --scale 5 is exact)"},
+  };
+  for (const auto& c : cases) {
+    const WindowChoice choice = choose_window(c.aspect, c.scale, c.integer_scale, c.usable);
+    EXPECT_EQ(choice.size, c.window)
+        << c.scale << " on " << c.usable.width << "x" << c.usable.height;
+    EXPECT_EQ(choice.note, c.note);
+    // The window's own picture is the one chosen: whole multiples filling it exactly.
+    if (c.integer_scale) {
+      const PictureGeometry g = picture_geometry(choice.size, c.aspect, true);
+      EXPECT_EQ(g.picture, (Rect{0, 0, choice.size.width, choice.size.height}));
+    }
+  }
 }
 
 struct Case {
@@ -22,9 +88,6 @@ struct Case {
   bool integer_scale;
   PictureGeometry expected;
 };
-
-constexpr auto k43 = PixelAspect::four_by_three;
-constexpr auto kSquare = PixelAspect::square;
 
 // "1920x1080 4:3 pixels, whole multiples": the output, the pixel shape and the scaling.
 void PrintTo(const Case& c, std::ostream* out) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "gfx/screen.h"
 
@@ -40,7 +41,66 @@ Rect fitted(Size output, Shape shape) {
   return centred(output, output.width, rounded_quotient(w * shape.height, shape.width));
 }
 
+// The multiples (x, y) of at most most_x by most_y whose pixel shape y / x comes closest to
+// the aspect's, the larger picture among equals.
+std::pair<int, int> best_multiples(int most_x, int most_y, double pixel_height) {
+  int best_x = 1;
+  int best_y = 1;
+  double best_error = INFINITY;
+  for (int sx = 1; sx <= most_x; ++sx) {
+    for (int sy = 1; sy <= most_y; ++sy) {
+      const double error = std::fabs(std::log(static_cast<double>(sy) / sx / pixel_height));
+      const bool closer = error < best_error - 1e-12;
+      const bool as_close_and_larger =
+          error < best_error + 1e-12 && static_cast<long long>(sx) * sy > best_x * best_y;
+      if (closer || as_close_and_larger) {
+        best_x = sx;
+        best_y = sy;
+        best_error = error;
+      }
+    }
+  }
+  return {best_x, best_y};
+}
+
+bool fits(Size size, Size area) {
+  return size.width <= area.width && size.height <= area.height;
+}
+
+std::string size_text(Size size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 }  // namespace
+
+WindowChoice choose_window(PixelAspect aspect, int scale, bool integer_scale, Size usable) {
+  WindowChoice choice;
+  int fitting = std::max(1, scale);
+  while (fitting > 1 && !fits(window_size(aspect, fitting), usable)) --fitting;
+  if (fitting < scale) {
+    choice.note = "--scale " + std::to_string(scale) + " (" +
+                  size_text(window_size(aspect, scale)) + ") is larger than the display's " +
+                  size_text(usable) + "; playing at --scale " + std::to_string(fitting);
+  }
+  choice.size = window_size(aspect, fitting);
+  if (!integer_scale) return choice;
+
+  const Shape shape = shape_of(aspect);
+  const int most_y = std::max(1, usable.height / kScreenHeight);
+  const auto [sx, sy] = best_multiples(fitting, most_y, shape.pixel_height);
+  choice.size = {kScreenWidth * sx, kScreenHeight * sy};
+  const double pixel_height = static_cast<double>(sy) / sx;
+  if (std::fabs(pixel_height - shape.pixel_height) > 1e-9) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "--integer-scale: a %s window, %dx%d whole multiples, pixels %.2f times as tall "
+                  "as wide, the nearest to %.1f within --scale %d on this display%s",
+                  size_text(choice.size).c_str(), sx, sy, pixel_height, shape.pixel_height, fitting,
+                  aspect == PixelAspect::four_by_three ? " (5x6 at --scale 5 is exact)" : "");
+    choice.note = choice.note.empty() ? text : choice.note + "; " + text;
+  }
+  return choice;
+}
 
 Size window_size(PixelAspect aspect, int scale) {
   const int height = aspect == PixelAspect::square ? kScreenHeight : 240;
@@ -53,22 +113,7 @@ PictureGeometry picture_geometry(Size output, PixelAspect aspect, bool integer_s
   const int most_y = output.height / kScreenHeight;
 
   if (integer_scale && most_x >= 1 && most_y >= 1) {
-    int best_x = 1;
-    int best_y = 1;
-    double best_error = INFINITY;
-    for (int sx = 1; sx <= most_x; ++sx) {
-      for (int sy = 1; sy <= most_y; ++sy) {
-        const double error = std::fabs(std::log(static_cast<double>(sy) / sx / shape.pixel_height));
-        const bool closer = error < best_error - 1e-12;
-        const bool as_close_and_larger =
-            error < best_error + 1e-12 && static_cast<long long>(sx) * sy > best_x * best_y;
-        if (closer || as_close_and_larger) {
-          best_x = sx;
-          best_y = sy;
-          best_error = error;
-        }
-      }
-    }
+    const auto [best_x, best_y] = best_multiples(most_x, most_y, shape.pixel_height);
     return {centred(output, kScreenWidth * best_x, kScreenHeight * best_y), best_x, best_y, true};
   }
 

@@ -2,6 +2,8 @@
 // arithmetic, no display.
 #pragma once
 
+#include <string>
+
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
@@ -31,6 +33,23 @@ struct PictureGeometry {
 
 // The window opened for a scale: 320 * scale by 240 * scale for 4:3, by 200 * scale square.
 Size window_size(PixelAspect aspect, int scale);
+
+// The smallest window: 320x240.
+inline constexpr Size kMinimumWindow{320, 240};
+
+// The window a run opens, and the line that says why it is not the one asked for.
+struct WindowChoice {
+  Size size;
+  std::string note;  // empty when the window is as asked
+};
+
+// The window for --scale, --aspect and --integer-scale on a display whose usable area is
+// usable. A window never opens larger than that area: the largest scale that fits, at least
+// 1. With integer_scale the window is the whole-multiple picture chosen as full screen
+// chooses it (the pair whose pixel shape comes closest to the aspect's), among the pairs no
+// wider than the scale's window that fit the area; when its shape is not the aspect's the
+// note says so.
+WindowChoice choose_window(PixelAspect aspect, int scale, bool integer_scale, Size usable);
 
 // The picture for an output of the given size. Without integer_scale it is the largest
 // rectangle of the aspect's shape that fits (4:3, or 8:5 for square pixels), and the prescale
