@@ -23,13 +23,16 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
     }
   };
   std::string error;
+  std::string note;
   platform::WindowSettings window = options.window;
   window.x_window = options.window_id.value_or(0);
-  std::unique_ptr<platform::SdlHost> host = platform::open_window(window, take_screenshot, &error);
+  std::unique_ptr<platform::SdlHost> host =
+      platform::open_window(window, take_screenshot, &error, &note);
   if (!host) {
     err << "vortex: " << error << '\n';
     return 1;
   }
+  if (!note.empty()) err << "vortex: " << note << '\n';
   // The window closes, and the display returns to how it was, when the host goes.
   return run(options, *host, out, err);
 }

@@ -3,15 +3,21 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/video_driver.h"
 #include "platform/sdl/x11_window.h"
+#include "platform/watching.h"
 #include "services/stop_request.h"
 
 namespace vortex::platform {
@@ -25,6 +31,8 @@ std::uint64_t now_ns() {
 
 // How long a paused host sleeps between looks at a quiet event queue.
 constexpr int kPausedWaitMs = 250;
+// The title changes at most once a second.
+constexpr std::uint64_t kTitleIntervalNs = 1000000000;
 
 }  // namespace
 
@@ -32,13 +40,14 @@ constexpr int kPausedWaitMs = 250;
 // keyboard bytes to the trap through the host.
 struct SdlHost::Impl {
   Impl(SdlHost& host_in, SDL_Window* window_in, std::unique_ptr<SdlPresenter> presenter_in,
-       ScreenshotTaker take_screenshot_in, bool fullscreen_in)
+       ScreenshotTaker take_screenshot_in, bool fullscreen_in, bool own_window_in)
       : host(host_in),
         window(window_in),
         presenter(std::move(presenter_in)),
         take_screenshot(std::move(take_screenshot_in)),
         clock(now_ns()),
-        fullscreen(fullscreen_in) {}
+        fullscreen(fullscreen_in),
+        own_window(own_window_in) {}
 
   ~Impl() {
     presenter.reset();
@@ -62,9 +71,25 @@ struct SdlHost::Impl {
     return drain() || delivered;
   }
 
-  // The demo's time stands still here until a key ends the pause, or a signal stops the run.
+  // The demo's time stands still here until a key ends the pause, a seek is asked for, or a
+  // signal stops the run.
   void sit_out_pause() {
-    while (clock.paused() && !quit && services::stop_request() == 0) wait(kPausedWaitMs);
+    while (clock.paused() && !quit && services::stop_request() == 0 && !request) {
+      update_title();
+      wait(kPausedWaitMs);
+    }
+    update_title();
+  }
+
+  void update_title() {
+    if (!timeline || !own_window) return;
+    const std::uint64_t now = now_ns();
+    if (title_ns != 0 && now - title_ns < kTitleIntervalNs) return;
+    const std::string text = window_title(*timeline, clock.ticks(now), clock.paused());
+    if (text == title) return;
+    SDL_SetWindowTitle(window, text.c_str());
+    title = text;
+    title_ns = now;
   }
 
   void deliver(std::uint8_t byte, std::uint8_t status) { host.deliver_key_byte(byte, status); }
@@ -109,6 +134,12 @@ struct SdlHost::Impl {
     }
     const std::optional<PcKey> pc = pc_key(scancode);
     if (!pc) return false;
+    // The watcher's seek keys stay with the host, and leave a pause as it is.
+    if (const std::optional<demo::SeekRequest> seek =
+            seek_key(*pc, clock.paused(), (modifiers & (KMOD_CTRL | KMOD_ALT)) != 0)) {
+      if (pressed) request = seek;
+      return pressed;
+    }
     // The status byte as the key arrives; Insert's own press toggles it afterwards.
     const std::uint8_t status = status_byte(modifiers, insert_on);
     if (pressed && key.repeat == 0 && is_insert(scancode)) insert_on = !insert_on;
@@ -131,7 +162,11 @@ struct SdlHost::Impl {
         if (take_screenshot) take_screenshot(presenter->shown(), clock.ticks(now_ns()));
         break;
       case WindowKey::pause:
-        clock.pause(now_ns());
+        if (clock.paused()) {
+          clock.resume(now_ns());
+        } else {
+          clock.pause(now_ns());
+        }
         break;
       case WindowKey::none:
         break;
@@ -144,9 +179,14 @@ struct SdlHost::Impl {
   ScreenshotTaker take_screenshot;
   TickClock clock;
   std::uint64_t reported_tick = 0;
+  std::optional<demo::SeekRequest> request;
+  std::optional<demo::Timeline> timeline;
+  std::string title;
+  std::uint64_t title_ns = 0;
   bool insert_on = false;
   bool quit = false;
   bool fullscreen;
+  bool own_window;  // not another program's (--window-id), whose title stays its own
 };
 
 SdlHost::SdlHost() = default;
@@ -167,13 +207,14 @@ void SdlHost::idle(const gfx::Screen& screen) {
     return;
   }
   impl.presenter->present_if_changed(screen);
+  impl.update_title();
   if (impl.drain()) {
     impl.sit_out_pause();
     return;
   }
   for (;;) {
     impl.sit_out_pause();
-    if (impl.quit) return;
+    if (impl.quit || impl.request) return;
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
     const int ms = static_cast<int>((ns + 999999) / 1000000);
@@ -192,6 +233,25 @@ void SdlHost::poll_keys() {
   }
   impl.drain();
   impl.sit_out_pause();
+}
+
+std::optional<demo::SeekRequest> SdlHost::take_request() {
+  return std::exchange(impl_->request, std::nullopt);
+}
+
+void SdlHost::set_tick(std::uint64_t t) {
+  impl_->clock.jump_to(t, now_ns());
+  impl_->reported_tick = t;
+}
+
+void SdlHost::show(const gfx::Screen& screen) {
+  impl_->presenter->present_if_changed(screen);
+}
+
+void SdlHost::set_timeline(const demo::Timeline& timeline) {
+  impl_->timeline = timeline;
+  impl_->title_ns = 0;
+  impl_->update_title();
 }
 
 void SdlHost::request_close() {
@@ -216,7 +276,7 @@ namespace {
 
 // The window to draw in: a new one, or the existing X window the settings name. Null with the
 // reason in *reason when it cannot be had.
-SDL_Window* make_window(const WindowSettings& settings, std::string* reason) {
+SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* reason) {
   if (settings.x_window != 0) {
     SDL_Window* window = SDL_CreateWindowFrom(
         reinterpret_cast<const void*>(static_cast<std::uintptr_t>(settings.x_window)));
@@ -227,7 +287,6 @@ SDL_Window* make_window(const WindowSettings& settings, std::string* reason) {
     x11_follow_window_changes(window);
     return window;
   }
-  const Size size = window_size(settings.aspect, std::max(1, settings.scale));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("vortex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -236,7 +295,7 @@ SDL_Window* make_window(const WindowSettings& settings, std::string* reason) {
     *reason = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, gfx::kScreenWidth, gfx::kScreenHeight);
+  SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return window;
 }
@@ -244,7 +303,8 @@ SDL_Window* make_window(const WindowSettings& settings, std::string* reason) {
 }  // namespace
 
 std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
-                                     ScreenshotTaker take_screenshot, std::string* error) {
+                                     ScreenshotTaker take_screenshot, std::string* error,
+                                     std::string* note) {
   const auto fail = [&](const std::string& reason) -> std::unique_ptr<SdlHost> {
     if (error != nullptr) {
       if (settings.x_window != 0) {
@@ -268,6 +328,9 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
   const bool chosen_here = SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
                            (settings.x_window != 0 || std::getenv("WAYLAND_DISPLAY") == nullptr);
   if (chosen_here) SDL_SetHint(SDL_HINT_VIDEODRIVER, settings.x_window != 0 ? "x11" : "x11,kmsdrm");
+  // The title is UTF-8 ("vortex — torus 0:31"); the window system takes it only when the
+  // character type is.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -275,8 +338,18 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
     return fail("no display found");
   }
 
+  // A window never opens larger than the display's usable area.
+  SDL_Rect usable{0, 0, 0, 0};
+  Size size = window_size(settings.aspect, std::max(1, settings.scale));
+  if (settings.x_window == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+      usable.h > 0) {
+    const WindowChoice choice = choose_window(settings.aspect, settings.scale,
+                                              settings.integer_scale, {usable.w, usable.h});
+    size = choice.size;
+    if (note != nullptr && !settings.fullscreen) *note = choice.note;
+  }
   std::string reason;
-  SDL_Window* window = make_window(settings, &reason);
+  SDL_Window* window = make_window(settings, size, &reason);
   if (window == nullptr) return fail(reason);
 
   std::unique_ptr<SdlPresenter> presenter = SdlPresenter::create(window, settings, &reason);
@@ -290,7 +363,8 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
 
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->impl_ = std::make_unique<SdlHost::Impl>(*host, window, std::move(presenter),
-                                                std::move(take_screenshot), settings.fullscreen);
+                                                std::move(take_screenshot), settings.fullscreen,
+                                                settings.x_window == 0);
   return host;
 }
 

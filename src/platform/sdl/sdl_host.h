@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/seek.h"
 #include "gfx/screen.h"
 #include "platform/sdl/window_settings.h"
 #include "services/host.h"
@@ -17,7 +18,7 @@ namespace vortex::platform {
 // What F12 does with the frame on show and the tick in progress; the program supplies it.
 using ScreenshotTaker = std::function<void(const gfx::Screen& shown, std::uint64_t tick)>;
 
-class SdlHost final : public services::Host {
+class SdlHost final : public demo::PlayerHost {
  public:
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -30,10 +31,17 @@ class SdlHost final : public services::Host {
   void idle(const gfx::Screen& screen) override;
   void poll_keys() override;
 
+  // The watcher's seek keys, the clock set to where a seek lands, the picture shown at once.
+  std::optional<demo::SeekRequest> take_request() override;
+  void set_tick(std::uint64_t t) override;
+  void show(const gfx::Screen& screen) override;
+  // The title names the scene and the time: "vortex — torus 0:31 (paused)".
+  void set_timeline(const demo::Timeline& timeline) override;
+
   // Asks the window to close, as its close button does; the run then ends as by Escape.
   void request_close();
   bool close_requested() const;
-  bool paused() const;
+  bool paused() const override;
   // Frames presented so far; the same frame is never presented twice in a row.
   std::uint64_t presented_frames() const;
 
@@ -41,14 +49,18 @@ class SdlHost final : public services::Host {
   struct Impl;
   SdlHost();
   friend std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
-                                              ScreenshotTaker take_screenshot, std::string* error);
+                                              ScreenshotTaker take_screenshot, std::string* error,
+                                              std::string* note);
 
   std::unique_ptr<Impl> impl_;
 };
 
 // Opens the window; null with a one-line message in *error when no display can be opened.
-// F12 hands the frame to take_screenshot; without one it does nothing.
+// F12 hands the frame to take_screenshot; without one it does nothing. When the window cannot
+// be as asked (larger than the display, or whole multiples that cannot give the pixel shape)
+// *note says in one line what it is instead.
 std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
-                                     ScreenshotTaker take_screenshot, std::string* error);
+                                     ScreenshotTaker take_screenshot, std::string* error,
+                                     std::string* note = nullptr);
 
 }  // namespace vortex::platform

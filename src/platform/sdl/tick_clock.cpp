@@ -13,6 +13,12 @@ std::uint64_t TickClock::ns_until_after(std::uint64_t tick, std::uint64_t now_ns
   return boundary > elapsed ? boundary - elapsed : 0;
 }
 
+void TickClock::jump_to(std::uint64_t tick, std::uint64_t now_ns) {
+  // Unsigned arithmetic wraps, so elapsed_ns gives back tick_start_ns(tick) whatever now is.
+  start_ns_ = (paused_ ? paused_at_ns_ : now_ns) - services::tick_start_ns(tick);
+  paused_total_ns_ = 0;
+}
+
 void TickClock::pause(std::uint64_t now_ns) {
   if (paused_) return;
   paused_ = true;

@@ -22,6 +22,8 @@ class TickClock {
   // paused the clock does not move, and the answer is the time it would take once resumed.
   std::uint64_t ns_until_after(std::uint64_t tick, std::uint64_t now_ns) const;
 
+  // From now on the clock reads tick's start, paused or not (a seek).
+  void jump_to(std::uint64_t tick, std::uint64_t now_ns);
   void pause(std::uint64_t now_ns);
   void resume(std::uint64_t now_ns);
   bool paused() const { return paused_; }
