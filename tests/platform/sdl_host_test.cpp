@@ -1,12 +1,14 @@
 #ifdef VORTEX_HAVE_WINDOW
 #include "platform/sdl/sdl_host.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "platform/sdl_codes.h"
 #include "services/runtime.h"
 #include "services/services_fixture.h"
 
@@ -82,6 +84,56 @@ TEST_F(SdlHostTest, AfterClosingEveryCallDeliversEscapeAgain) {
   host->poll_keys();
   trap.escape_trap();
   EXPECT_EQ(fired, 3);
+}
+
+void press(int scancode) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    SDL_PushEvent(&event);
+  }
+}
+
+// A paused host sits in poll_keys and idle until a key: each step queues the keys first.
+TEST_F(SdlHostTest, PauseTogglesAndSeekKeysAskForSeeksWithoutEndingIt) {
+  services::KeyTrap trap;
+  host->connect_keys(trap);
+  press(sdl_codes::kPause);
+  press(sdl_codes::kLeft);
+  host->poll_keys();  // returns for the request though still paused
+  EXPECT_TRUE(host->paused());
+  EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::back, 0}));
+  EXPECT_EQ(host->take_request(), std::nullopt) << "taken once";
+  press(sdl_codes::kPeriod);
+  host->idle(screen);
+  EXPECT_TRUE(host->paused());
+  EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::step_forward, 0}));
+  press(sdl_codes::kPause);
+  host->poll_keys();
+  EXPECT_FALSE(host->paused()) << "Pause ends the pause too";
+  press(sdl_codes::kPeriod);  // playing: a key like any other
+  host->poll_keys();
+  EXPECT_EQ(host->take_request(), std::nullopt);
+  press(sdl_codes::kPause);
+  press(sdl_codes::kA);  // any other key ends it, as ever
+  host->poll_keys();
+  EXPECT_FALSE(host->paused());
+}
+
+TEST_F(SdlHostTest, TheClockIsSetWhereASeekLands) {
+  host->set_tick(1139);
+  EXPECT_GE(host->tick_count(), 1139u);
+  EXPECT_LT(host->tick_count(), 1142u);
+  press(sdl_codes::kPause);
+  press(sdl_codes::kHome);
+  host->poll_keys();
+  ASSERT_TRUE(host->paused());
+  host->set_tick(73);
+  EXPECT_EQ(host->tick_count(), 73u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  EXPECT_EQ(host->tick_count(), 73u) << "paused";
 }
 
 TEST(OpenWindow, ExplainsWhenNoDisplayCanBeOpened) {

@@ -45,3 +45,26 @@ TEST(TickClock, StandsStillWhilePausedAndLeavesThePauseOut) {
 }  // namespace
 }  // namespace vortex::platform
 #endif
+
+namespace vortex::platform {
+namespace {
+
+TEST(TickClock, JumpsToATickPlayingOrPaused) {
+  TickClock clock(1000);
+  clock.jump_to(1139, 5000);
+  EXPECT_EQ(clock.ticks(5000), 1139u);
+  EXPECT_EQ(clock.elapsed_ns(5000), services::tick_start_ns(1139));
+  EXPECT_EQ(clock.ticks(5000 + services::tick_start_ns(1) + 10), 1140u);  // and goes on from there
+  clock.pause(7000);
+  clock.jump_to(73, 9000);
+  EXPECT_EQ(clock.ticks(50000000000), 73u) << "still paused";
+  clock.resume(60000000000);
+  EXPECT_EQ(clock.ticks(60000000000), 73u);
+  EXPECT_EQ(clock.ticks(60000000000 + services::tick_start_ns(2)), 75u);
+  TickClock early(0);
+  early.jump_to(1887, 10);  // before the monotonic clock has run that long
+  EXPECT_EQ(early.ticks(10), 1887u);
+}
+
+}  // namespace
+}  // namespace vortex::platform
