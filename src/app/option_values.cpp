@@ -1,12 +1,15 @@
 #include "app/option_values.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
 #include "demo/sequence.h"
+#include "export/output_file.h"
 #include "services/moment.h"
 
 namespace vortex::app {
@@ -47,6 +50,14 @@ fs::path parent_of(const fs::path& path) {
 
 std::string quoted(std::string_view option, const std::string& path) {
   return std::string(option) + ": '" + path + "'";
+}
+
+// The problem of path in this program's words: reason goes on from the path ("is a
+// directory"), or stands apart (another path it names, "'DIR' does not exist", or a system
+// error, "Permission denied").
+std::string about(std::string_view option, const std::string& path, const std::string& reason) {
+  const bool goes_on = !reason.empty() && reason[0] >= 'a' && reason[0] <= 'z';
+  return quoted(option, path) + (goes_on ? " " : ": ") + reason;
 }
 
 // Why no new entry can be made in parent, the directory of path.
@@ -111,15 +122,12 @@ std::optional<std::uint32_t> parse_window_id(std::string_view text) {
 }
 
 std::optional<std::string> check_output_file(std::string_view option, const std::string& path) {
-  std::error_code ec;
-  const fs::path p(path);
   if (path.empty()) return std::string(option) + ": the file name is empty";
-  if (fs::is_directory(p, ec)) return quoted(option, path) + " is a directory";
-  if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
-    return problem;
-  }
-  if (fs::exists(p, ec) && ::access(p.c_str(), W_OK) != 0) {
-    return quoted(option, path) + " exists and is not writable";
+  exporting::OutputTarget target;
+  std::string reason;
+  if (!exporting::find_output_target(path, &target, &reason)) return about(option, path, reason);
+  if (const std::optional<std::string> problem = exporting::output_target_problem(target)) {
+    return about(option, path, *problem);
   }
   return std::nullopt;
 }
@@ -129,6 +137,18 @@ std::optional<std::string> check_output_directory(std::string_view option,
   std::error_code ec;
   const fs::path p(path);
   if (path.empty()) return std::string(option) + ": the directory name is empty";
+  if (path == "-") {
+    return quoted(option, path) +
+           " names no directory: the frames cannot go to the standard "
+           "output (./- is a directory of that name)";
+  }
+  if (const std::optional<std::string> problem = exporting::planted_link_problem(path)) {
+    return about(option, path, *problem);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENAMETOOLONG) {
+    return quoted(option, path) + " is a name too long for its file system";
+  }
   if (fs::exists(p, ec)) {
     if (!fs::is_directory(p, ec)) return quoted(option, path) + " is not a directory";
     if (!writable_directory(p)) return quoted(option, path) + " is not writable";

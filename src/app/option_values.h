@@ -38,4 +38,5 @@ std::optional<std::string> check_output_file(std::string_view option, const std:
 // not exist and its parent is no writable directory. Nothing is created.
 std::optional<std::string> check_output_directory(std::string_view option, const std::string& path);
 
+
 }  // namespace vortex::app

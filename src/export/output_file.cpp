@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinks = 40;
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr const char* kStopped = "stopped before it was complete";
+constexpr const char* kTooLong = "is a name too long for its file system";
 
 std::string errno_text(int code) {
   return std::strerror(code);
@@ -105,8 +106,7 @@ void set_identity(OutputTarget::Identity& id, const struct stat& st, std::string
 bool describe_descriptor(int fd, OutputTarget* target, std::string* reason) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    *reason = fd == 1 ? "the standard output is closed"
-                      : "descriptor " + std::to_string(fd) + " is not open";
+    *reason = "names descriptor " + std::to_string(fd) + ", which is not open";
     return false;
   }
   target->kind = OutputTarget::Kind::descriptor;
@@ -225,7 +225,9 @@ bool find_output_target(const std::string& path, OutputTarget* target, std::stri
     struct stat st {};
     if (::fstatat(AT_FDCWD, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) {
-        *reason = errno == ENOTDIR ? quoted(dir) + " is not a directory" : errno_text(errno);
+        *reason = errno == ENOTDIR        ? quoted(dir) + " is not a directory"
+                  : errno == ENAMETOOLONG ? kTooLong
+                                          : errno_text(errno);
         return false;
       }
       struct stat dir_st {};
@@ -243,10 +245,8 @@ bool find_output_target(const std::string& path, OutputTarget* target, std::stri
         *reason = "is a directory";
         return false;
       }
-      if (is_procfs(dir)) {
-        *reason = is_own_fd_table(dir_st) && descriptor_number(name)
-                      ? "descriptor " + name + " is not open"
-                      : "is in /proc, where no file can be made";
+      if (is_procfs(dir) && is_own_fd_table(dir_st) && descriptor_number(name)) {
+        *reason = "names descriptor " + name + ", which is not open";
         return false;
       }
       target->dir = dir;
@@ -311,7 +311,7 @@ bool find_output_target(const std::string& path, OutputTarget* target, std::stri
     set_identity(target->dir_identity, dir_st);
     return true;
   }
-  *reason = errno_text(ELOOP);
+  *reason = "is a loop of symbolic links";
   return false;
 }
 

@@ -115,6 +115,11 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--gif", "@/open/locked_file"},
        "--gif: '@/open/locked_file' exists and is not writable",
        true},
+      // Names that cannot be made, and the standard output as a directory.
+      {{"--gif", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
+      {{"--frames", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
+      {{"--frames", "-"}, "--frames: '-' names no directory"},
+      {{"--gif", "/dev/fd/99"}, "--gif: '/dev/fd/99' names descriptor 99, which is not open"},
       // A bad option among good ones: nothing runs.
       {{"--headless", "--gif", "@/run.gif", "--scale", "0"}, "--scale: '0'"},
   };

@@ -210,10 +210,10 @@ TEST_F(OutputFileTest, WhatCannotBeAnOutputIsRefusedBeforeAnythingIsWritten) {
       {at("dir"), "is a directory"},
       {at("dir/"), "is a directory"},
       {at("missing/x.gif"), "'" + at("missing") + "' does not exist"},
-      {at("loop_a"), "Too many levels of symbolic links"},
-      {at(std::string(256, 'n')), "File name too long"},
+      {at("loop_a"), "is a loop of symbolic links"},
+      {at(std::string(256, 'n')), "is a name too long for its file system"},
       {"/proc/1/fd/0", "is a link into /proc that names no descriptor of this program"},
-      {"/dev/fd/999", "descriptor 999 is not open"},
+      {"/dev/fd/999", "names descriptor 999, which is not open"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(write_file(c.path, "x"), "cannot write " + c.path + ": " + c.reason);
