@@ -7,6 +7,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "demo/sequence.h"
 #include "export/output_file.h"
@@ -71,7 +72,86 @@ std::optional<std::string> check_parent(std::string_view option, const std::stri
   return std::nullopt;
 }
 
+// What two names of one output have in common: the file's identity where it can be found,
+// else the path made absolute and plain. Empty for a character device named by its path
+// (/dev/null), which takes any number of outputs.
+std::string output_key(const std::string& path) {
+  exporting::OutputTarget target;
+  std::string reason;
+  if (exporting::find_output_target(path, &target, &reason)) {
+    if (target.kind == exporting::OutputTarget::Kind::stream && S_ISCHR(target.mode)) return "";
+    const auto& id = target.identity;
+    return "file " + std::to_string(id.dev) + ":" + std::to_string(id.ino) + "/" + id.name;
+  }
+  std::error_code ec;
+  return "path " + fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+}
+
+// The same for a directory.
+std::string directory_key(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/";
+  }
+  std::error_code ec;
+  return "path " + fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+}
+
+// Whether name is one the frame set writes: its list, or a picture tick-NNNNNN.png.
+bool frame_set_name(const std::string& name) {
+  if (name == "frames.txt") return true;
+  constexpr std::string_view kStart = "tick-", kEnd = ".png";
+  if (name.size() < kStart.size() + 6 + kEnd.size() || name.rfind(kStart, 0) != 0 ||
+      name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+    return false;
+  }
+  for (std::size_t i = kStart.size(); i < name.size() - kEnd.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::optional<std::string> output_collision(const Options& o) {
+  struct Output {
+    std::string option;
+    std::string path;
+    std::string key;
+  };
+  std::vector<Output> outputs;
+  if (o.trace) outputs.push_back({"--trace", "-", output_key("-")});
+  for (const PngSnapshot& shot : o.png_at) {
+    outputs.push_back({"--png-at", shot.file, output_key(shot.file)});
+  }
+  if (!o.gif.empty()) outputs.push_back({"--gif", o.gif, output_key(o.gif)});
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (outputs[i].key.empty() || outputs[i].key != outputs[j].key) continue;
+      const std::string here = quoted(outputs[i].option, outputs[i].path);
+      if (outputs[j].option == "--trace") {
+        return here + " is the standard output, where the trace goes";
+      }
+      return here + " is the same file as " + outputs[j].option + " '" + outputs[j].path + "'";
+    }
+  }
+  if (o.frames.empty()) return std::nullopt;
+  const std::string frames = directory_key(o.frames);
+  for (const Output& out : outputs) {
+    if (out.option == "--trace") continue;
+    exporting::OutputTarget target;
+    std::string reason;
+    const bool found = exporting::find_output_target(out.path, &target, &reason);
+    if (found && target.kind != exporting::OutputTarget::Kind::replace) continue;
+    const fs::path file = found ? fs::path(target.resolved()) : fs::path(out.path);
+    if (frame_set_name(file.filename().string()) &&
+        directory_key(parent_of(file).string()) == frames) {
+      return quoted(out.option, out.path) + " is a file of the frame set --frames '" + o.frames +
+             "' writes";
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<std::uint64_t> parse_tick(std::string_view text) {
   return parse_digits<std::uint64_t>(text);

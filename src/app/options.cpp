@@ -118,7 +118,7 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
   cli.add_flag("--timing", o.timing,
                "Report per scene its ticks against a headless run's, the longest drawing stretch "
                "and the CPU time, on stderr");
-  // A later value of a single-valued option replaces an earlier one.
+  // CLI11 keeps the last of several values; require_single_values refuses them instead.
   for (CLI::Option* option : cli.get_options()) {
     if (option->get_type_size() == 1 && option->get_expected_max() == 1) option->take_last();
   }
@@ -202,24 +202,33 @@ void apply_window_id(const RawOptions& raw, Options& o, const CLI::App& cli,
   require(loop_problem(o, source));
 }
 
+// An option that takes one value, given more than once: which value was meant is unknown.
+void require_single_values(const CLI::App& cli) {
+  for (const CLI::Option* option : cli.get_options()) {
+    if (option->get_type_size() == 1 && option->get_expected_max() == 1 && option->count() > 1) {
+      throw UsageError{option->get_name() + " is given more than once"};
+    }
+  }
+}
+
 // An option given with an empty value (--gif= or --scale "") is checked like any other value.
 void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   const auto given = [&cli](const char* name) { return cli.count(name) > 0; };
+  require_single_values(cli);
   for (const auto& [tick_text, file] : raw.png_at) {
     const std::optional<std::uint64_t> tick = parse_tick(tick_text);
     if (!tick) throw UsageError{"--png-at: tick '" + tick_text + "' is not a whole number >= 0"};
     require_path_value(cli, "--png-at", file);
-    require(check_output_file("--png-at", file));
     o.png_at.push_back({*tick, file});
   }
-  if (given("--gif")) {
-    require_path_value(cli, "--gif", o.gif);
-    require(check_output_file("--gif", o.gif));
-  }
-  if (given("--frames")) {
-    require_path_value(cli, "--frames", o.frames);
-    require(check_output_directory("--frames", o.frames));
-  }
+  if (given("--gif")) require_path_value(cli, "--gif", o.gif);
+  if (given("--frames")) require_path_value(cli, "--frames", o.frames);
+  // Outputs that meet come first: a path inside a --frames directory yet to be made would
+  // otherwise be refused for its missing directory.
+  require(output_collision(o));
+  for (const PngSnapshot& shot : o.png_at) require(check_output_file("--png-at", shot.file));
+  if (given("--gif")) require(check_output_file("--gif", o.gif));
+  if (given("--frames")) require(check_output_directory("--frames", o.frames));
   if (given("--scale")) {
     const std::optional<int> scale = parse_scale(raw.scale);
     if (!scale) {

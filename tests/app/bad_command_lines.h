@@ -115,6 +115,32 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--gif", "@/open/locked_file"},
        "--gif: '@/open/locked_file' exists and is not writable",
        true},
+      // An option of one value given twice: which one was meant is unknown.
+      {{"--scale", "2", "--scale=4"}, "--scale is given more than once"},
+      {{"--aspect", "square", "--aspect", "4:3"}, "--aspect is given more than once"},
+      {{"--gif", "@/a.gif", "--gif", "@/b.gif"}, "--gif is given more than once"},
+      {{"--frames", "@/f1", "--frames", "@/f2"}, "--frames is given more than once"},
+      {{"--start-at", "2", "--start-at", "3"}, "--start-at is given more than once"},
+      {{"--shot-size", "640x400", "--shot-size=960x600"}, "--shot-size is given more than once"},
+      // Outputs that are one file, whatever names them.
+      {{"--png-at", "10", "@/a.png", "--png-at", "200", "@/a.png"},
+       "--png-at: '@/a.png' is the same file as --png-at '@/a.png'"},
+      {{"--gif", "@/x", "--png-at", "5", "@/x"}, "--gif: '@/x' is the same file as --png-at '@/x'"},
+      {{"--png-at", "5", "@/a_file", "--gif", "@/./a_directory/../a_file"},
+       "--gif: '@/./a_directory/../a_file' is the same file as --png-at '@/a_file'"},
+      {{"--png-at", "5", "@/link_to_a_file", "--gif", "@/a_file"},
+       "--gif: '@/a_file' is the same file as --png-at '@/link_to_a_file'"},
+      {{"--png-at", "1", "-", "--png-at", "2", "/dev/stdout"},
+       "--png-at: '/dev/stdout' is the same file as --png-at '-'"},
+      {{"--trace", "--gif", "-"}, "--gif: '-' is the standard output, where the trace goes"},
+      {{"--trace", "--png-at", "3", "/dev/fd/1"}, "is the standard output, where the trace goes"},
+      // A single file among the files of the frame set, made or yet to be made.
+      {{"--frames", "@/fr", "--gif", "@/fr/frames.txt"},
+       "--gif: '@/fr/frames.txt' is a file of the frame set --frames '@/fr' writes"},
+      {{"--frames", "@/fr", "--png-at", "74", "@/fr/tick-000073.png"},
+       "--png-at: '@/fr/tick-000073.png' is a file of the frame set --frames '@/fr' writes"},
+      {{"--frames", "@/a_directory", "--gif", "@/a_directory/../a_directory/tick-0000001.png"},
+       "is a file of the frame set --frames '@/a_directory' writes"},
       // Names that cannot be made, and the standard output as a directory.
       {{"--gif", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
       {{"--frames", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
@@ -126,11 +152,13 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
   return lines;
 }
 
-// The places the output path cases name: a directory, a plain file, a directory nobody but
-// its owner may write to, and a writable directory holding a read-only file.
+// The places the output path cases name: a directory, a plain file and a link to it, a
+// directory nobody but its owner may write to, and a writable directory holding a read-only
+// file.
 inline void make_paths(const std::filesystem::path& dir) {
   std::filesystem::create_directory(dir / "a_directory");
   std::ofstream(dir / "a_file") << "x";
+  std::filesystem::create_symlink("a_file", dir / "link_to_a_file");
   std::filesystem::create_directory(dir / "locked");
   ::chmod((dir / "locked").c_str(), 0555);
   std::filesystem::create_directory(dir / "open");

@@ -72,14 +72,6 @@ TEST(ParseOptions, TraceAloneMeansAVirtualClockRun) {
   EXPECT_TRUE(r.options.virtual_clock());
 }
 
-TEST(ParseOptions, ALaterValueReplacesAnEarlierOne) {
-  const ParseResult r =
-      parse({"--scale", "2", "--scale=4", "--aspect", "square", "--aspect", "4:3"});
-  ASSERT_FALSE(r.exit_status) << r.message;
-  EXPECT_EQ(r.options.window.scale, 4);
-  EXPECT_EQ(r.options.window.aspect, platform::PixelAspect::four_by_three);
-}
-
 TEST(ParseOptions, StartAtByNumberOrName) {
   const struct {
     const char* text;
