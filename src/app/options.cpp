@@ -7,6 +7,7 @@
 #include "app/help_text.h"
 #include "app/option_values.h"
 #include "demo/sequence.h"
+#include "export/screenshot.h"
 #include "services/moment.h"
 #include "services/ticks.h"
 
@@ -248,6 +249,9 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
       throw UsageError{"--shot-size: '" + raw.shot_size +
                        "' is not a size WxH such as 1600x1200 (each from 1 to " +
                        std::to_string(kMaxShotSide) + ")"};
+    }
+    if (const std::optional<std::string> problem = exporting::shot_size_problem(*o.shot_size)) {
+      throw UsageError{"--shot-size: '" + raw.shot_size + "' " + *problem + ", which F12 needs"};
     }
   }
   if (given("--start-at")) {

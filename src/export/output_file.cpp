@@ -395,6 +395,7 @@ bool OutputFile::open(const std::string& path, std::string* error, Existing exis
   discard();
   path_ = path;
   existing_ = existing;
+  name_taken_ = false;
   std::string reason;
   if (!find_output_target(path, &target_, &reason)) return fail(reason, error);
   if (const std::optional<std::string> problem = output_target_problem(target_)) {
@@ -462,6 +463,7 @@ bool OutputFile::link_into_place(std::string* reason) {
   struct stat st {};
   if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (existing_ == Existing::keep) {
+      name_taken_ = true;
       *reason = errno_text(EEXIST);
       return false;
     }
@@ -481,6 +483,7 @@ bool OutputFile::link_into_place(std::string* reason) {
       if (linked) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
     }
     if (!linked) {
+      name_taken_ = errno == EEXIST;
       *reason = errno_text(errno);
       return false;
     }

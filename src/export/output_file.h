@@ -98,6 +98,8 @@ class OutputFile {
 
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
+  // After a failed commit with Existing::keep: whether a file had taken the name.
+  bool name_taken() const { return name_taken_; }
 
   // Completes the output: flushes and syncs it, then renames it into place. False, with the
   // error, when anything failed or a stop was requested; the output is then discarded.
@@ -114,6 +116,7 @@ class OutputFile {
   std::string path_;  // as given, for messages
   OutputTarget target_;
   Existing existing_ = Existing::replace;
+  bool name_taken_ = false;
   int dir_fd_ = -1;                 // the directory the temporary lies in
   int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
   std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight

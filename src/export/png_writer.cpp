@@ -12,8 +12,6 @@
 namespace vortex::exporting {
 namespace {
 
-constexpr int kMaxScale = 64;
-
 struct ErrorText {
   char text[200] = "";
 };
@@ -75,10 +73,10 @@ bool fail(std::string* error, const std::string& message) {
 
 bool write_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y, bool phys_5_6,
                std::string* error) {
-  if (scale_x < 1 || scale_y < 1 || scale_x > kMaxScale || scale_y > kMaxScale) {
+  if (scale_x < 1 || scale_y < 1 || scale_x > kMaxPngScale || scale_y > kMaxPngScale) {
     const std::string message = "cannot write " + file.path() + ": enlargement " +
                                 std::to_string(scale_x) + "x" + std::to_string(scale_y) +
-                                " is outside 1 to " + std::to_string(kMaxScale);
+                                " is outside 1 to " + std::to_string(kMaxPngScale);
     file.discard();
     return fail(error, message);
   }

@@ -10,6 +10,9 @@ namespace vortex::exporting {
 
 class OutputFile;
 
+// The largest enlargement of the screen a picture is written at, across and down.
+inline constexpr int kMaxPngScale = 64;
+
 // Writes the screen as an 8-bit indexed PNG of 320 * scale_x by 200 * scale_y pixels, each
 // screen pixel a scale_x by scale_y block, colours through the palette (gfx::display_colours).
 // With phys_5_6 a pHYs chunk of 6 by 5 pixels per unit (x, y) says each pixel is 5 wide by

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "export/output_file.h"
 #include "export/png_writer.h"
 
 namespace vortex::exporting {
@@ -41,35 +42,55 @@ std::optional<ShotSize> shot_scale(ShotSize size) {
   return ShotSize{width / gfx::kScreenWidth, height / gfx::kScreenHeight};
 }
 
+std::optional<std::string> shot_size_problem(ShotSize size) {
+  const std::optional<ShotSize> scale = shot_scale(size);
+  if (!scale) return "is not a whole multiple of 320x200 (such as 640x400 or 1600x1200)";
+  if (scale->first > kMaxPngScale || scale->second > kMaxPngScale) {
+    return "is more than " + std::to_string(kMaxPngScale) + " times 320x200 across or down";
+  }
+  return std::nullopt;
+}
+
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
                       std::string* report) {
   namespace fs = std::filesystem;
   std::optional<ShotSize> scale;
   if (enlarged) {
-    scale = shot_scale(*enlarged);
-    if (!scale) {
-      *report = "cannot write a screenshot of " + size_text(*enlarged) +
-                ": not a whole multiple of 320x200";
+    if (const std::optional<std::string> problem = shot_size_problem(*enlarged)) {
+      *report = "cannot write a screenshot of " + size_text(*enlarged) + ": it " + *problem;
       return false;
     }
+    scale = shot_scale(*enlarged);
   }
   const fs::path folder(dir);
-  const ShotNames names = free_shot_names(
-      tick, enlarged, [&](const std::string& name) { return fs::exists(folder / name); });
-  if (!write_png((folder / names.picture).string(), screen, 1, 1, true, report)) {
-    return false;
-  }
-  std::string written = "wrote " + names.picture;
-  if (scale) {
-    if (!write_png((folder / names.enlarged).string(), screen, scale->first, scale->second, false,
-                   report)) {
+  // The first free names, written only where still free: another program may take one
+  // between the look and the write.
+  const auto write_new = [&](const std::string& name, int scale_x, int scale_y, bool phys_5_6,
+                             bool* taken) {
+    OutputFile file;
+    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) return false;
+    const bool written = write_png(file, screen, scale_x, scale_y, phys_5_6, report);
+    *taken = !written && file.name_taken();
+    return written;
+  };
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const ShotNames names = free_shot_names(
+        tick, enlarged, [&](const std::string& name) { return fs::exists(folder / name); });
+    bool taken = false;
+    if (!write_new(names.picture, 1, 1, true, &taken)) {
+      if (taken) continue;
       return false;
     }
-    written += " and " + names.enlarged;
+    std::string written = "wrote " + names.picture;
+    if (scale) {
+      if (!write_new(names.enlarged, scale->first, scale->second, false, &taken)) return false;
+      written += " and " + names.enlarged;
+    }
+    *report = written;
+    return true;
   }
-  *report = written;
-  return true;
+  return false;
 }
 
 }  // namespace vortex::exporting

@@ -29,8 +29,13 @@ ShotNames free_shot_names(std::uint64_t tick, const std::optional<ShotSize>& enl
 // The whole-multiple enlargement of the screen that makes size, if there is one.
 std::optional<ShotSize> shot_scale(ShotSize size);
 
+// Why F12 cannot write an enlargement of that size ("is not a whole multiple of 320x200"),
+// or nullopt when it can.
+std::optional<std::string> shot_size_problem(ShotSize size);
+
 // Writes the screenshot of tick into dir and returns one line telling what was written, or
-// false with a one-line message in *report.
+// false with a one-line message in *report. A name that another program takes meanwhile is
+// never replaced: the pictures then go under the next free suffix.
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
                       std::string* report);

@@ -78,6 +78,10 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--shot-size", "axb"}, "--shot-size: 'axb' is not a size WxH"},
       {{"--shot-size", "16385x100"}, "--shot-size: '16385x100' is not a size WxH"},
       {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1' is not a size WxH"},
+      // Sizes F12 cannot write: no whole multiple of the screen, or too large a one.
+      {{"--shot-size", "1000x700"}, "--shot-size: '1000x700' is not a whole multiple of 320x200"},
+      {{"--shot-size", "1x1"}, "--shot-size: '1x1' is not a whole multiple of 320x200"},
+      {{"--shot-size", "640x13000"}, "--shot-size: '640x13000' is more than 64 times 320x200"},
       // Starting points that are no scene and no moment, or lie past the end of the run.
       {{"--start-at", ""}, not_a_start("")},
       {{"--start-at", "0"}, not_a_start("0")},
