@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_ticks.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
 #include "export/export.h"
@@ -20,6 +19,19 @@
 namespace vortex::app {
 
 namespace {
+
+// The ticks each scene takes on the virtual clock, the yardstick of a real-time run: element
+// scene - 1 holds the ticks of scene 1 to 8 in a whole headless run.
+std::vector<std::uint64_t> headless_scene_ticks() {
+  platform::HeadlessHost host;
+  auto run = std::make_unique<demo::Run>(host);
+  std::vector<std::uint64_t> starts;
+  run->play({.on_scene = [&](int) { starts.push_back(host.tick_count()); }});
+  starts.push_back(host.tick_count());
+  std::vector<std::uint64_t> ticks;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) ticks.push_back(starts[i + 1] - starts[i]);
+  return ticks;
+}
 
 // Plays the run, timing each scene when asked, and prints the line of its outcome. The ticks
 // a headless run gives each scene are found afterwards, so that the work neither delays nor
