@@ -8,7 +8,6 @@
 
 #include "app/help_text.h"
 #include "app/options.h"
-#include "app/output_check.h"
 #include "app/run.h"
 #include "app/stop_signals.h"
 #include "app/window_run.h"

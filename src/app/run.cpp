@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "export/output_file.h"
 #include "export/png_schedule.h"
 #include "export/trace.h"
+#include "services/stop_request.h"
 #include "services/ticks.h"
 
 namespace vortex::app {
@@ -129,6 +131,18 @@ std::string headless_summary(std::uint64_t waits, std::uint64_t ticks) {
                 static_cast<unsigned long long>(waits), static_cast<unsigned long long>(ticks),
                 services::tick_seconds(ticks));
   return text;
+}
+
+int checked_output_status(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out || status != 0) return status;
+  // Its reader has gone: the broken pipe is a stop.
+  if (services::stop_request() == SIGPIPE) {
+    err << "vortex: stopped by SIGPIPE\n";
+    return 128 + SIGPIPE;
+  }
+  err << "vortex: cannot write the standard output\n";
+  return 1;
 }
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {

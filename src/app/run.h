@@ -18,6 +18,12 @@ namespace vortex::app {
 // services::tick_seconds(ticks), to two decimals.
 std::string headless_summary(std::uint64_t waits, std::uint64_t ticks);
 
+// The standard output is the trace's file when it is redirected: a write that failed there (a
+// full disk, a closed pipe) must not pass for a complete run. Flushes out; if it failed and
+// the run had succeeded, says so in one line on err and returns 1, or 141 when its reader had
+// gone (SIGPIPE); otherwise returns status as it is.
+int checked_output_status(int status, std::ostream& out, std::ostream& err);
+
 // Prints the outcome's line, if it has one, on err; returns its exit status.
 int report(const demo::RunOutcome& outcome, std::ostream& err);
 

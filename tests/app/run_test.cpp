@@ -12,10 +12,12 @@
 
 #include "app/scene_timing.h"
 #include "app_fixture.h"
+#include "child_process.h"
 #include "data/reference_trace.h"
 #include "demo/scenes.h"
 #include "demo/sequence.h"
 #include "gfx/runtime_error.h"
+#include "scratch_directory.h"
 #include "services/random.h"
 
 namespace vortex::app {
@@ -124,6 +126,38 @@ TEST(StartAt, EscapeStillEndsTheRunWhileFastForwarding) {
   ASSERT_EQ(lines.size(), 4u) << err.str();  // heads, the opening, whole run, verdict
   EXPECT_TRUE(std::regex_search(lines[1], std::regex("^timing: opening +0 +73 "))) << lines[1];
   EXPECT_EQ(lines[3], "timing: off the headless ticks: opening -73");
+}
+
+// A standard output that cannot be written (the trace sent to a full disk) fails the run.
+TEST(CheckedOutputStatus, AFailedOutputTurnsSuccessInto1WithOneLine) {
+  std::ostringstream broken, err;
+  broken.setstate(std::ios::badbit);
+  EXPECT_EQ(checked_output_status(0, broken, err), 1);
+  EXPECT_EQ(err.str(), "vortex: cannot write the standard output\n");
+}
+
+TEST(CheckedOutputStatus, KeepsEveryOtherStatus) {
+  const struct {
+    int status;
+    bool output_failed;
+  } cases[] = {{0, false}, {1, false}, {2, false}, {143, false}, {1, true}, {2, true}, {130, true}};
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    if (c.output_failed) out.setstate(std::ios::badbit);
+    EXPECT_EQ(checked_output_status(c.status, out, err), c.status) << c.status;
+    EXPECT_TRUE(err.str().empty()) << "the run's own line says what went wrong";
+  }
+}
+
+TEST(CheckedOutputStatus, TheTraceToAFullDeviceIsStatus1) {
+  const testing::ScratchDirectory dir("vortex_output_check");
+  testing::ChildSetup setup;
+  setup.args = {"--trace"};
+  setup.out = "/dev/full";
+  setup.err = dir.file("err");
+  EXPECT_EQ(testing::exit_status(testing::spawn(setup)), 1);
+  const std::string err = testing::slurp(setup.err);
+  EXPECT_NE(err.find("vortex: cannot write the standard output\n"), std::string::npos) << err;
 }
 
 }  // namespace
