@@ -7,9 +7,10 @@
 
 #include "demo/counted_loop.h"
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 
 namespace vortex::demo {
+
+namespace bath {
 
 namespace {
 
@@ -81,7 +82,10 @@ void draw_floating_figure(Demo& d, BathState& s) {
   d.draw_line(148, 117, 157, 121, colour);
 }
 
+}  // namespace bath
+
 void scene_bath(Demo& d) {
+  using namespace bath;
   BathState s;
   draw_opening_picture(d, s);
   const auto incoming = [&s] { return static_cast<float>(255 - ext(s.fade_colour)); };

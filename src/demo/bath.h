@@ -1,9 +1,15 @@
-// The bath scene's picture subroutines and the scene variables they read.
+// The bath and credits: the scene, and its picture subroutines with the scene variables they
+// read.
 #pragma once
 
 #include "demo/demo.h"
 
 namespace vortex::demo {
+
+// The scene: the tub with its floating figure, the zigzags beside "*dzz*", the credits.
+void scene_bath(Demo& d);
+
+namespace bath {
 
 // Set by the scene just before each call of the subroutines below.
 struct BathState {
@@ -18,5 +24,7 @@ void draw_zigzag(Demo& d, const BathState& s);
 
 // The stick figure lying in the tub, in figure_colour after clamping it at 0 (written back).
 void draw_floating_figure(Demo& d, BathState& s);
+
+}  // namespace bath
 
 }  // namespace vortex::demo

@@ -2,9 +2,10 @@
 #include "demo/face.h"
 
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 
 namespace vortex::demo {
+
+namespace face {
 
 namespace {
 
@@ -40,7 +41,10 @@ CornerBoxPass corner_box_pass(float i) {
   };
 }
 
+}  // namespace face
+
 void draw_face(Demo& d) {
+  using namespace face;
   const float pi = d.state.pi;
   d.fill_box(0, 0, 320, 200, 0);
   d.draw_ellipse(160, 100, 90, 160, with_aspect(1.01f));
@@ -62,6 +66,7 @@ void draw_face(Demo& d) {
 }
 
 void scene_face(Demo& d) {
+  using namespace face;
   draw_face(d);
 
   for (float i = kCornerBoxLoop.from; !kCornerBoxLoop.done(i); i = kCornerBoxLoop.next(i)) {

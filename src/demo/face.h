@@ -1,11 +1,21 @@
-// The face scene's boxes and blink loops, as data and pure rules the scene and its tests share.
+// The face, corner boxes and blinking eyes: the scene, and its boxes and blink loops as data
+// and pure rules the scene and its tests share.
 #pragma once
 
 #include <array>
 
 #include "demo/counted_loop.h"
+#include "demo/demo.h"
 
 namespace vortex::demo {
+
+// The scene: the face, the boxes closing in on its corner, the blinking eyes.
+void scene_face(Demo& d);
+
+// Paints the screen black and draws the face; reads pi. The sweeps draw it too.
+void draw_face(Demo& d);
+
+namespace face {
 
 inline constexpr float kLeftEyeX = 125.0f;
 inline constexpr float kRightEyeX = 195.0f;
@@ -48,5 +58,7 @@ inline constexpr std::array<BlinkLoop, 6> kBlinkLoops{{
     {{0.3f, 0.02f, -0.01f}, 0.01f, false, 2, {kLeftEyeX, kRightEyeX}},
     {{0.02f, 0.3f, 0.01f}, -0.01f, true, 2, {kLeftEyeX, kRightEyeX}},
 }};
+
+}  // namespace face
 
 }  // namespace vortex::demo

@@ -4,9 +4,10 @@
 
 #include "demo/counted_loop.h"
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 
 namespace vortex::demo {
+
+namespace finale {
 
 namespace {
 
@@ -52,7 +53,10 @@ void spell_word(Demo& d, FinaleState& s) {
   }
 }
 
+}  // namespace finale
+
 void scene_finale(Demo& d) {
+  using namespace finale;
   FinaleState s;
   s.cell_origin_x = 70;
   s.cell_origin_y = 10;

@@ -1,4 +1,5 @@
-// The finale's subroutines and the scene variables they read.
+// The magnified letters finale: the scene, and its subroutines with the scene variables they
+// read.
 #pragma once
 
 #include <string_view>
@@ -6,6 +7,11 @@
 #include "demo/demo.h"
 
 namespace vortex::demo {
+
+// The scene: the magnified letters; its last steps end the program.
+[[noreturn]] void scene_finale(Demo& d);
+
+namespace finale {
 
 // Set by the scene before spell_word; current_letter is set by spell_word before each
 // magnify_letter.
@@ -24,5 +30,7 @@ void spell_word(Demo& d, FinaleState& s);
 // Prints current_letter in colour 1 in the top-left cell and redraws every pixel of it as a
 // box of cell_width by cell_height spacing from the cell origin, in colour 255.
 void magnify_letter(Demo& d, const FinaleState& s);
+
+}  // namespace finale
 
 }  // namespace vortex::demo

@@ -1,12 +1,13 @@
 // Particle scene: 500 particles fall and settle around two stick figures, then grow to three
 // pixels and burst upward. Each particle keeps the colours it covers and puts them back when
 // it moves on; a saved particle colour (254) is put back as black.
+#include "demo/particles.h"
+
 #include <array>
 #include <cstddef>
 
 #include "demo/counted_loop.h"
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 
 namespace vortex::demo {
 

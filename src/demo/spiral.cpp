@@ -7,8 +7,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "demo/scenes.h"
-
 namespace vortex::demo {
 
 namespace spiral {

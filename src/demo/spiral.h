@@ -1,9 +1,16 @@
-// The calculations of the spiral vortex that do not touch the screen.
+// The spiral vortex and poem: the scene, and its calculations that do not touch the screen.
 #pragma once
 
+#include "demo/demo.h"
 #include "demo/numeric.h"
 
-namespace vortex::demo::spiral {
+namespace vortex::demo {
+
+// The scene: the spiral vortex and the poem; from first_pass on, when the run resumes part-way
+// through it.
+void scene_spiral(Demo& d, int first_pass = 0);
+
+namespace spiral {
 
 // The angle the swarm turns through: 3 pi, stored as a single.
 float turn_limit(float pi);
@@ -20,4 +27,6 @@ float point_screen_y(float radius, float start_angle, float angle);
 // counter back to 1.
 bool counter_resets(float pi, float angle);
 
-}  // namespace vortex::demo::spiral
+}  // namespace spiral
+
+}  // namespace vortex::demo

@@ -1,10 +1,12 @@
 // Four sweeps of black ellipses opening from the screen edges over random lines and boxes.
 #include "demo/sweeps.h"
 
+#include "demo/face.h"
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 
 namespace vortex::demo {
+
+namespace sweeps {
 
 namespace {
 
@@ -45,7 +47,10 @@ int random_colour(float r) {
   return to_int(ext(r) * 255);
 }
 
+}  // namespace sweeps
+
 void scene_sweeps(Demo& d) {
+  using namespace sweeps;
   for (const Sweep& sweep : kSweeps) {
     if (sweep.face_first) draw_face(d);
     for (float a = kSweepLoop.from; !kSweepLoop.done(a); a = kSweepLoop.next(a)) {

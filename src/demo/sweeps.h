@@ -1,12 +1,19 @@
-// The four ellipse sweeps as data, and the pure rules of their aspects and random items.
+// The ellipse sweeps: the scene, and its four sweeps as data with the pure rules of their
+// aspects and random items.
 #pragma once
 
 #include <array>
 #include <optional>
 
 #include "demo/counted_loop.h"
+#include "demo/demo.h"
 
 namespace vortex::demo {
+
+// The scene: four sweeps of black ellipses over random lines and boxes.
+void scene_sweeps(Demo& d);
+
+namespace sweeps {
 
 // a = 0 to 1 step 0.01: 101 passes in every sweep.
 inline constexpr CountedLoop kSweepLoop{0.0f, 1.0f, 0.01f};
@@ -78,5 +85,7 @@ float random_coordinate(float r, float range);
 
 // A random colour: r * 255 rounded straight to the nearest integer, ties to even.
 int random_colour(float r);
+
+}  // namespace sweeps
 
 }  // namespace vortex::demo

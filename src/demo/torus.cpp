@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "demo/scenes.h"
-
 namespace vortex::demo {
 
 namespace torus {

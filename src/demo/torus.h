@@ -1,9 +1,15 @@
-// The calculations of the rotating point torus that do not touch the screen.
+// The rotating point torus: the scene, and its calculations that do not touch the screen.
 #pragma once
 
+#include "demo/demo.h"
 #include "demo/numeric.h"
 
-namespace vortex::demo::torus {
+namespace vortex::demo {
+
+// The scene: the rotating point torus.
+void scene_torus(Demo& d);
+
+namespace torus {
 
 // Entry i of the cosine and sine tables: the angle i / 1024 of a full turn, unrounded
 // before the function, the result stored as a single.
@@ -21,4 +27,6 @@ float next_phase(float phase);
 // stored as a single and clamped at 0.
 float depth_shade(float z, float distance);
 
-}  // namespace vortex::demo::torus
+}  // namespace torus
+
+}  // namespace vortex::demo

@@ -13,6 +13,8 @@
 namespace vortex::demo::testing {
 namespace {
 
+using namespace bath;
+
 using services::WaitKind;
 
 bool cell_blank(const Pixels& pixels, int row, int column) {

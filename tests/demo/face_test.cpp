@@ -17,6 +17,8 @@
 namespace vortex::demo::testing {
 namespace {
 
+using namespace face;
+
 using Point = std::pair<int, int>;
 
 // The on-screen pixels of a box outline with pixel corners (x1, y1)-(x2, y2).

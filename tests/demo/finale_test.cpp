@@ -14,6 +14,8 @@
 namespace vortex::demo::testing {
 namespace {
 
+using namespace finale;
+
 using services::WaitKind;
 using Glyph = std::array<std::uint8_t, 8>;
 

@@ -14,6 +14,8 @@
 namespace vortex::demo::testing {
 namespace {
 
+using namespace sweeps;
+
 constexpr double kUnit = 1.0 / 16777216.0;  // 2^-24, the step of random_unit
 
 std::vector<float> sweep_aspects() {

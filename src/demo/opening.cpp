@@ -1,8 +1,9 @@
 // Start-up and the opening: the grey hold, then the palette ramp.
+#include "demo/opening.h"
+
 #include <cstdint>
 
 #include "demo/numeric.h"
-#include "demo/scenes.h"
 #include "gfx/screen.h"
 #include "services/key_trap.h"
 
