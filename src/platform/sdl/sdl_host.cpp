@@ -331,6 +331,9 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
   // The title is UTF-8 ("vortex — torus 0:31"); the window system takes it only when the
   // character type is.
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  // Drawing for a screensaver, the program must not hold the screensaver off, as SDL does for
+  // its windows by default.
+  if (settings.x_window != 0) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
