@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <vector>
 
 #include "app/run.h"
 #include "data/reference_trace.h"
 #include "demo/run_fixture.h"
+#include "demo/seek.h"
 #include "export/crc.h"
 #include "platform/headless_host.h"
 #include "services/key_trap.h"
@@ -110,6 +112,55 @@ TEST(Loop, AStartSceneIsOnlyTheFirstPassesStart) {
   for (std::uint64_t t = 1; t < kOpeningTicks; ++t) {
     EXPECT_TRUE(frames[finale_ticks + t].grey) << t;
     EXPECT_EQ(frames[finale_ticks + t], whole.frames[t]) << t;
+  }
+}
+
+// The window's way, on the virtual clock: a player host that is never paused and never asked
+// to seek, whose counter each pass sets back to the run's. `shown` holds the screen at every
+// idle, in the order of the idles, across the passes; Escape comes after `escape_after` idles.
+class VirtualPlayerHost final : public demo::PlayerHost {
+ public:
+  explicit VirtualPlayerHost(std::size_t escape_after) : escape_after_(escape_after) {}
+
+  std::uint64_t tick_count() override { return ticks_; }
+  void idle(const gfx::Screen& screen) override {
+    shown.push_back({exporting::pixels_crc(screen), exporting::palette_crc(screen), false});
+    ++ticks_;
+  }
+  void poll_keys() override {
+    if (shown.size() >= escape_after_) deliver_key_byte(services::kEscapeScanCode, 0);
+  }
+  std::optional<demo::SeekRequest> take_request() override { return std::nullopt; }
+  void set_tick(std::uint64_t t) override { ticks_ = t; }
+  void show(const gfx::Screen& /*screen*/) override {}
+  bool paused() const override { return false; }
+
+  std::vector<Frame> shown;
+
+ private:
+  std::size_t escape_after_;
+  std::uint64_t ticks_ = 0;
+};
+
+TEST(Loop, OnThePlayerHostOfTheWindowTheSecondPassIsTheFirstOverAgain) {
+  const std::size_t second_pass = 500;
+  // One pass alone, the same run without --loop, for the screens of a pass.
+  VirtualPlayerHost first(std::numeric_limits<std::size_t>::max());
+  {
+    std::ostringstream out, err;
+    Options options;
+    ASSERT_EQ(run(options, first, out, err), 0) << err.str();
+  }
+  const std::size_t pass = first.shown.size();
+  ASSERT_GT(pass, 1000u);
+  VirtualPlayerHost looped(pass + second_pass);
+  std::ostringstream out, err;
+  Options options;
+  options.loop = true;
+  EXPECT_EQ(run(options, looped, out, err), 0) << err.str();
+  ASSERT_GE(looped.shown.size(), pass + second_pass);
+  for (std::size_t i = 0; i < second_pass; ++i) {
+    ASSERT_EQ(looped.shown[pass + i], first.shown[i]) << "idle " << i << " of the second pass";
   }
 }
 
