@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
-#include "platform/sdl/video_driver.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/watching.h"
 #include "services/stop_request.h"
@@ -274,6 +274,17 @@ std::uint64_t SdlHost::presented_frames() const {
 
 namespace {
 
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The window to draw in: a new one, or the existing X window the settings name. Null with the
 // reason in *reason when it cannot be had.
 SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* reason) {
@@ -301,6 +312,21 @@ SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* 
 }
 
 }  // namespace
+
+bool draws_off_screen(std::string_view driver) {
+  return same_name(driver, "offscreen") || same_name(driver, "dummy");
+}
+
+bool driver_acceptable(std::string_view driver, std::string_view requested) {
+  if (!draws_off_screen(driver)) return true;
+  while (!requested.empty()) {
+    const std::size_t comma = requested.find(',');
+    if (same_name(requested.substr(0, comma), driver)) return true;
+    if (comma == std::string_view::npos) break;
+    requested.remove_prefix(comma + 1);
+  }
+  return false;
+}
 
 std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
                                      ScreenshotTaker take_screenshot, std::string* error,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "demo/seek.h"
 #include "gfx/screen.h"
@@ -54,6 +55,14 @@ class SdlHost final : public demo::PlayerHost {
 
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether the video driver SDL settled on shows anything: with no display to reach, SDL falls
+// back on drivers that draw into memory, and a run there would play unseen. True for those
+// drivers ("offscreen", "dummy").
+bool draws_off_screen(std::string_view driver);
+// A driver is usable when it shows a display, or when it was asked for by name in
+// SDL_VIDEODRIVER (a comma-separated list, any letter case), as tests and capture runs do.
+bool driver_acceptable(std::string_view driver, std::string_view requested);
 
 // Opens the window; null with a one-line message in *error when no display can be opened.
 // F12 hands the frame to take_screenshot; without one it does nothing. When the window cannot

@@ -1,16 +1,24 @@
 #include "platform/sdl/sdl_presenter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "gfx/display_colour.h"
-#include "platform/sdl/renderer_choice.h"
 
 namespace vortex::platform {
 namespace {
 
 using gfx::kScreenHeight;
 using gfx::kScreenWidth;
+
+bool contains_word(std::string_view text, std::string_view word) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::search(text.begin(), text.end(), word.begin(), word.end(), same) != text.end();
+}
 
 bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
   return a.pixels == b.pixels && a.palette.entries == b.palette.entries;
@@ -48,6 +56,14 @@ SDL_Renderer* software_renderer(SDL_Window* window) {
 }
 
 }  // namespace
+
+bool is_software_rasterizer(std::string_view gl_renderer) {
+  for (const std::string_view name :
+       {"llvmpipe", "softpipe", "software rasterizer", "swrast", "gdi generic"}) {
+    if (contains_word(gl_renderer, name)) return true;
+  }
+  return gl_renderer.substr(0, 4) == "SWR ";  // OpenSWR, by its prefix only
+}
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
                                                    const WindowSettings& settings,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/screen.h"
@@ -18,6 +19,13 @@
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
+
+// True for the GL_RENDERER strings of the software rasterizers of Mesa and of Windows
+// ("llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "SWR ...",
+// "GDI Generic"), in any letter case: OpenGL drawn by one of them (as on a display without a
+// graphics card, or a virtual one) spends many times the CPU of SDL's own software renderer
+// writing straight into the window system's shared memory.
+bool is_software_rasterizer(std::string_view gl_renderer);
 
 class SdlPresenter {
  public:

@@ -1,5 +1,5 @@
 #ifdef VORTEX_HAVE_WINDOW
-#include "platform/sdl/renderer_choice.h"
+#include "platform/sdl/sdl_presenter.h"
 
 #include <gtest/gtest.h>
 
