@@ -10,7 +10,6 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "app/stop_signals.h"
-#include "app/window_run.h"
 #include "platform/headless_host.h"
 
 namespace {

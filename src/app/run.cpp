@@ -14,9 +14,14 @@
 #include "export/gif_exporter.h"
 #include "export/output_file.h"
 #include "export/png_schedule.h"
+#include "export/screenshot.h"
 #include "export/trace.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
+
+#ifdef VORTEX_HAVE_WINDOW
+#include "platform/sdl/sdl_host.h"
+#endif
 
 namespace vortex::app {
 
@@ -186,5 +191,33 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   }
   return status;
 }
+
+#ifdef VORTEX_HAVE_WINDOW
+int run_in_window(const Options& options, std::ostream& out, std::ostream& err) {
+  // F12 writes into the working directory and tells on out what it wrote, on err why not.
+  const auto take_screenshot = [&options, &out, &err](const gfx::Screen& shown,
+                                                      std::uint64_t tick) {
+    std::string report;
+    if (exporting::write_screenshot(shown, tick, options.shot_size, ".", &report)) {
+      out << report << std::endl;
+    } else {
+      err << "vortex: " << report << '\n';
+    }
+  };
+  std::string error;
+  std::string note;
+  platform::WindowSettings window = options.window;
+  window.x_window = options.window_id.value_or(0);
+  std::unique_ptr<platform::SdlHost> host =
+      platform::open_window(window, take_screenshot, &error, &note);
+  if (!host) {
+    err << "vortex: " << error << '\n';
+    return 1;
+  }
+  if (!note.empty()) err << "vortex: " << note << '\n';
+  // The window closes, and the display returns to how it was, when the host goes.
+  return run(options, *host, out, err);
+}
+#endif
 
 }  // namespace vortex::app

@@ -34,6 +34,12 @@ int run(const Options& options, services::Host& host, std::ostream& out, std::os
 // The same on a host the watcher drives (the window): seeks, and --start-at a moment too.
 int run(const Options& options, demo::PlayerHost& host, std::ostream& out, std::ostream& err);
 
+#ifdef VORTEX_HAVE_WINDOW
+// Opens the window, plays the demo in it and closes it. With no display: the host's one-line
+// error on err and status 1.
+int run_in_window(const Options& options, std::ostream& out, std::ostream& err);
+#endif
+
 // Runs the whole sequence on the virtual clock of a headless host with the trace (to out),
 // the PNG pictures and frames the options ask for, then prints the summary line: on out, or
 // on err when out carries the trace. Returns the exit status as run does.
