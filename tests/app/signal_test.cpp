@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -154,5 +159,108 @@ TEST(StopSignal, ABrokenPipeOnTheStandardOutputStopsTheRunAndLeavesNoExport) {
       left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, c.left) << what;
+  }
+}
+
+// A virtual X display of its own for the window tests: Xvfb picks a free number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(ends[1], 3);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(ends[1]);
+    char text[16] = {};
+    std::size_t got = 0;
+    for (ssize_t n; got + 1 < sizeof text && (n = ::read(ends[0], text + got, 1)) > 0;) {
+      if (text[got] == '\n') break;
+      ++got;
+    }
+    ::close(ends[0]);
+    text[got] = '\0';
+    if (got > 0) name_ = std::string(":") + text;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // ":N", or empty when the display did not start.
+  const std::string& name() const { return name_; }
+
+  // What xdotool prints for the arguments, on this display.
+  std::string xdotool(const std::string& args) const {
+    const std::string command = "DISPLAY=" + name_ + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+      ::pclose(pipe);
+    }
+    return out;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+bool have_program(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The Pause key stops the demo's clock until another key; a stop signal must still end the
+// run, within a tick, windowed or full screen.
+TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
+  if (!have_program("Xvfb") || !have_program("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps.sh test installs both)";
+  }
+  for (const bool fullscreen : {false, true}) {
+    const char* how = fullscreen ? "full screen" : "in a window";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ScratchDirectory dir("vortex_signal_window");
+    ChildSetup setup;
+    if (fullscreen) setup.args = {"--fullscreen"};
+    setup.env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    const pid_t pid = spawn(setup);
+    // The window whose title names the scene: the run is under way and takes keys.
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+          std::istringstream ids(display.xdotool("search --class vortex"));
+          for (std::string id; std::getline(ids, id);) {
+            if (display.xdotool("getwindowname " + id).find("opening") != std::string::npos) {
+              window = id;
+              return true;
+            }
+          }
+          return false;
+        },
+        20s))
+        << how << ": no window showing the opening: " << slurp(dir.file("err"));
+    display.xdotool("key --window " + window + " Pause");
+    ASSERT_TRUE(eventually(
+        [&] {
+          return display.xdotool("getwindowname " + window).find("paused") != std::string::npos;
+        },
+        10s))
+        << how << ": the title never said paused";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(exit_status(pid, 10s), 143) << how;
+    EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n") << how;
   }
 }

@@ -29,8 +29,10 @@ std::uint64_t now_ns() {
                                         .count());
 }
 
-// How long a paused host sleeps between looks at a quiet event queue.
-constexpr int kPausedWaitMs = 250;
+// How long a paused host sleeps between looks at a quiet event queue, and so at the stop
+// requests of signals, which do not wake an SDL wait: well within the tick (55 ms) in which a
+// stop must come through.
+constexpr int kPausedWaitMs = 20;
 // The title changes at most once a second.
 constexpr std::uint64_t kTitleIntervalNs = 1000000000;
 
@@ -214,7 +216,9 @@ void SdlHost::idle(const gfx::Screen& screen) {
   }
   for (;;) {
     impl.sit_out_pause();
-    if (impl.quit || impl.request) return;
+    // A stop while paused ends the pause without moving the clock: back to the wait, whose
+    // check unwinds the run.
+    if (impl.quit || impl.request || services::stop_request() != 0) return;
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
     const int ms = static_cast<int>((ns + 999999) / 1000000);
