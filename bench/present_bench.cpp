@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/sdl/picture_scaler.h"
+#include "gfx/picture_scaler.h"
 
 namespace vortex::bench {
 namespace {
 
-constexpr platform::Size kPicture{960, 720};  // scale 3, pixels 1.2 times as tall as wide
+constexpr gfx::Size kPicture{960, 720};  // scale 3, pixels 1.2 times as tall as wide
 
 void scale_picture(benchmark::State& state) {
   std::vector<std::uint32_t> screen(gfx::kPixelCount), out(kPicture.width * kPicture.height);
   for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = 0xFF000000u | (i * 2654435761u);
-  platform::PictureScaler scaler;
+  gfx::PictureScaler scaler;
   scaler.resize(kPicture, 3, 3);
   for (auto _ : state) {
     scaler.scale(screen.data(), out.data(), kPicture.width);

@@ -4,15 +4,12 @@
 
 #include <string>
 
+#include "gfx/picture_scaler.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
 
-struct Size {
-  int width = 0;
-  int height = 0;
-  bool operator==(const Size&) const = default;
-};
+using gfx::Size;
 
 struct Rect {
   int x = 0;

@@ -15,7 +15,7 @@
 
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
-#include "platform/sdl/picture_scaler.h"
+#include "gfx/picture_scaler.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {
@@ -72,7 +72,7 @@ class SdlPresenter {
   SDL_Texture* prescaled_ = nullptr;
   Size prescaled_size_;
   SDL_Texture* picture_ = nullptr;  // the CPU's enlargement, in the window's pixel format
-  PictureScaler scaler_;
+  gfx::PictureScaler scaler_;
   bool picture_current_ = false;  // picture_ holds the frame shown at the scaler's size
   bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;

@@ -1,15 +1,26 @@
 // The "sharp bilinear" enlargement done on the CPU, for renderers without a graphics card:
 // each screen pixel repeated a whole number of times on each axis (the prescale), then the
 // result resampled linearly to the picture's size, as a graphics card samples a texture.
-// Pure arithmetic over 0xAARRGGBB pixels, no display.
+// Pure arithmetic over 0xAARRGGBB pixels, no display: the window on the CPU and the video
+// export at sizes that are not whole multiples use it alike.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/picture_geometry.h"
+namespace vortex::gfx {
 
-namespace vortex::platform {
+struct Size {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// The whole-multiple enlargement of the sharp rule for `source` pixels shown on `target`:
+// the largest that fits, at least 1.
+constexpr int sharp_prescale(int source, int target) {
+  return target / source > 1 ? target / source : 1;
+}
 
 // What one output column (or row) is made of: source pixels first and second, with second
 // weighing weight / 256 and first the rest. first == second wherever the output pixel lies
@@ -53,4 +64,4 @@ class PictureScaler {
   std::vector<std::uint32_t> mixed_;    // two screen rows mixed, at the screen's width
 };
 
-}  // namespace vortex::platform
+}  // namespace vortex::gfx

@@ -1,5 +1,5 @@
 #ifdef VORTEX_HAVE_WINDOW
-#include "platform/sdl/picture_scaler.h"
+#include "gfx/picture_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "gfx/screen.h"
 
-namespace vortex::platform {
+namespace vortex::gfx {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -125,5 +125,5 @@ TEST(PictureScaler, ColumnsBetweenWholeMultiplesAreMixedToo) {
 }
 
 }  // namespace
-}  // namespace vortex::platform
+}  // namespace vortex::gfx
 #endif

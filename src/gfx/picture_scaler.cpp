@@ -1,4 +1,4 @@
-#include "platform/sdl/picture_scaler.h"
+#include "gfx/picture_scaler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "gfx/screen.h"
 
-namespace vortex::platform {
+namespace vortex::gfx {
 
 std::vector<Tap> scaling_taps(int source, int prescale, int target) {
   std::vector<Tap> taps(static_cast<std::size_t>(std::max(target, 0)));
@@ -129,4 +129,4 @@ void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int p
   }
 }
 
-}  // namespace vortex::platform
+}  // namespace vortex::gfx
