@@ -125,6 +125,7 @@ std::optional<std::string> output_collision(const Options& o) {
     outputs.push_back({"--png-at", shot.file, output_key(shot.file)});
   }
   if (!o.gif.empty()) outputs.push_back({"--gif", o.gif, output_key(o.gif)});
+  if (!o.video.empty()) outputs.push_back({"--video", o.video, output_key(o.video)});
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[i].key.empty() || outputs[i].key != outputs[j].key) continue;
@@ -172,6 +173,19 @@ std::optional<std::pair<int, int>> parse_shot_size(std::string_view text) {
   if (x == std::string_view::npos) return std::nullopt;
   const std::optional<int> width = parse_in_range(text.substr(0, x), 1, kMaxShotSide);
   const std::optional<int> height = parse_in_range(text.substr(x + 1), 1, kMaxShotSide);
+  if (!width || !height) return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+std::optional<int> parse_video_fps(std::string_view text) {
+  return parse_in_range(text, 1, kMaxVideoFps);
+}
+
+std::optional<std::pair<int, int>> parse_export_size(std::string_view text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = parse_in_range(text.substr(0, x), 2, kMaxExportSide);
+  const std::optional<int> height = parse_in_range(text.substr(x + 1), 2, kMaxExportSide);
   if (!width || !height) return std::nullopt;
   return std::pair{*width, *height};
 }

@@ -13,6 +13,8 @@ namespace vortex::app {
 
 inline constexpr int kMaxScale = 64;
 inline constexpr int kMaxShotSide = 16384;
+inline constexpr int kMaxVideoFps = 240;
+inline constexpr int kMaxExportSide = 8192;
 
 // A tick of the virtual clock: a whole decimal number >= 0.
 std::optional<std::uint64_t> parse_tick(std::string_view text);
@@ -21,6 +23,10 @@ std::optional<int> parse_scale(std::string_view text);
 std::optional<platform::PixelAspect> parse_aspect(std::string_view text);
 // WxH (or WXH), each side a whole number from 1 to kMaxShotSide.
 std::optional<std::pair<int, int>> parse_shot_size(std::string_view text);
+// --video-fps: a whole number from 1 to kMaxVideoFps.
+std::optional<int> parse_video_fps(std::string_view text);
+// --export-size: WxH (or WXH), each side a whole number from 2 to kMaxExportSide.
+std::optional<std::pair<int, int>> parse_export_size(std::string_view text);
 // A scene 1 to 8, by number or by name.
 std::optional<int> parse_scene(std::string_view text);
 // Where --start-at starts: a scene (its start), or a moment "M:SS.s" or "tick:N" before the

@@ -73,6 +73,9 @@ struct RawOptions {
   std::string scale;
   std::string aspect;
   std::string shot_size;
+  std::string video_format;
+  std::string video_fps;
+  std::string export_size;
   std::string start_at;
   std::string window_id;
 };
@@ -93,6 +96,21 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "Write one PNG per frame (each picture the display shows, named by the tick it "
                  "first shows at) and their list into DIR (implies --headless)")
       ->type_name("DIR");
+  cli.add_option("--video", o.video,
+                 "Record the run as a video: .mp4 (H.264), .webm (VP9) or .mkv (lossless FFV1); "
+                 "- for the standard output (implies --headless)")
+      ->type_name("FILE");
+  cli.add_option("--video-format", raw.video_format,
+                 "The video's format whatever FILE's extension: mp4, webm or mkv")
+      ->type_name("mp4|webm|mkv");
+  cli.add_option("--video-fps", raw.video_fps,
+                 "A constant-rate video of N frames a second instead of one frame per frame of "
+                 "the run")
+      ->type_name("N");
+  cli.add_option("--export-size", raw.export_size,
+                 "Size of the video (default 1600x1200) and the GIF (default 320x200), e.g. "
+                 "640x480")
+      ->type_name("WxH");
   cli.add_flag("--fullscreen", o.window.fullscreen, "Play full screen");
   cli.add_option("--scale", raw.scale, "Window of N times the screen's size (default 3)")
       ->type_name("N");
@@ -163,6 +181,7 @@ std::optional<std::string> loop_problem(const Options& o, const std::string& loo
                       : !o.png_at.empty() ? "--png-at"
                       : !o.gif.empty()    ? "--gif"
                       : !o.frames.empty() ? "--frames"
+                      : !o.video.empty()  ? "--video"
                       : o.headless        ? "--headless"
                       : o.timing          ? "--timing"
                                           : nullptr;
@@ -212,6 +231,52 @@ void require_single_values(const CLI::App& cli) {
   }
 }
 
+// --video-format, --video-fps and --export-size, which go with --video or --gif.
+template <typename Given>
+void apply_video(const RawOptions& raw, Options& o, const Given& given) {
+  if (given("--video-format")) {
+    o.video_format = exporting::parse_video_format(raw.video_format);
+    if (!o.video_format) {
+      throw UsageError{"--video-format: '" + raw.video_format + "' is not mp4, webm or mkv"};
+    }
+  }
+  if (given("--video-fps")) {
+    o.video_fps = parse_video_fps(raw.video_fps).value_or(0);
+    if (o.video_fps == 0) {
+      throw UsageError{"--video-fps: '" + raw.video_fps + "' is not a whole number from 1 to " +
+                       std::to_string(kMaxVideoFps)};
+    }
+  }
+  if (given("--export-size")) {
+    o.export_size = parse_export_size(raw.export_size);
+    if (!o.export_size) {
+      throw UsageError{"--export-size: '" + raw.export_size +
+                       "' is not a size WxH such as 640x480 (each from 2 to " +
+                       std::to_string(kMaxExportSide) + ")"};
+    }
+    if (!o.video.empty() && (o.export_size->first % 2 != 0 || o.export_size->second % 2 != 0)) {
+      throw UsageError{"--export-size: '" + raw.export_size +
+                       "' has an odd side, which a video cannot have"};
+    }
+  }
+  const char* alone = given("--video-format") ? "--video-format"
+                      : given("--video-fps")  ? "--video-fps"
+                                              : nullptr;
+  if (alone != nullptr && o.video.empty()) throw UsageError{std::string(alone) + " needs --video"};
+  if (o.export_size && o.video.empty() && o.gif.empty()) {
+    throw UsageError{"--export-size needs --video or --gif"};
+  }
+  if (o.video.empty()) return;
+  if (!o.video_format) o.video_format = exporting::video_format_of(o.video);
+  if (!o.video_format) {
+    throw UsageError{o.video == "-"
+                         ? std::string("--video: the standard output needs --video-format mkv, "
+                                       "webm or mp4 (mp4 is then written in fragments)")
+                         : "--video: '" + o.video +
+                               "' does not end in .mp4, .webm or .mkv (or give --video-format)"};
+  }
+}
+
 // An option given with an empty value (--gif= or --scale "") is checked like any other value.
 void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   const auto given = [&cli](const char* name) { return cli.count(name) > 0; };
@@ -224,12 +289,15 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   }
   if (given("--gif")) require_path_value(cli, "--gif", o.gif);
   if (given("--frames")) require_path_value(cli, "--frames", o.frames);
+  if (given("--video")) require_path_value(cli, "--video", o.video);
   // Outputs that meet come first: a path inside a --frames directory yet to be made would
   // otherwise be refused for its missing directory.
   require(output_collision(o));
   for (const PngSnapshot& shot : o.png_at) require(check_output_file("--png-at", shot.file));
   if (given("--gif")) require(check_output_file("--gif", o.gif));
   if (given("--frames")) require(check_output_directory("--frames", o.frames));
+  if (given("--video")) require(check_output_file("--video", o.video));
+  apply_video(raw, o, given);
   if (given("--scale")) {
     const std::optional<int> scale = parse_scale(raw.scale);
     if (!scale) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/seek.h"
+#include "export/video_exporter.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::app {
@@ -24,8 +25,13 @@ struct Options {
   bool loop = false;                       // play again from the opening each time the finale ends
   std::optional<std::uint32_t> window_id;  // draw into this X window instead of opening one
   std::vector<PngSnapshot> png_at;
-  std::string gif;     // empty: none
-  std::string frames;  // directory; empty: none
+  std::string gif;                                     // empty: none
+  std::string frames;                                  // directory; empty: none
+  std::string video;                                   // empty: none
+  std::optional<exporting::VideoFormat> video_format;  // from --video-format, else the extension
+  int video_fps = 0;                                   // 0: one video frame per frame of the run
+  // --export-size: the size of the video and the GIF, when given.
+  std::optional<std::pair<int, int>> export_size;
   // --start-at: a scene's start, or the moment the counter first reaches a tick.
   std::optional<demo::SeekTarget> start_at;
   platform::WindowSettings window;
@@ -33,7 +39,8 @@ struct Options {
 
   // Runs on the virtual clock without a window.
   bool virtual_clock() const {
-    return headless || trace || !png_at.empty() || !gif.empty() || !frames.empty();
+    return headless || trace || !png_at.empty() || !gif.empty() || !frames.empty() ||
+           !video.empty();
   }
 };
 

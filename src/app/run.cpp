@@ -2,11 +2,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/progress_line.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
 #include "export/export.h"
@@ -16,6 +20,7 @@
 #include "export/png_schedule.h"
 #include "export/screenshot.h"
 #include "export/trace.h"
+#include "export/video_exporter.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
 
@@ -100,7 +105,7 @@ int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& er
 // Whether an export is written to the standard output ("-", /dev/stdout), which then carries
 // nothing else.
 bool exports_to_standard_output(const Options& options) {
-  std::vector<std::string> paths{options.gif};
+  std::vector<std::string> paths{options.gif, options.video};
   for (const PngSnapshot& shot : options.png_at) paths.push_back(shot.file);
   for (const std::string& path : paths) {
     exporting::OutputTarget target;
@@ -115,16 +120,30 @@ bool exports_to_standard_output(const Options& options) {
 
 // The exports the options ask for, in the order they are opened, fed and finished: the one
 // place where an export joins the program.
-void add_exports(const Options& options, std::ostream& out, exporting::ExportSet& exports) {
+void add_exports(const Options& options, std::ostream& out, exporting::ExportSet& exports,
+                 const std::function<void(std::uint64_t)>& progress) {
   if (options.trace) exports.add(std::make_unique<exporting::TraceWriter>(out));
   if (!options.png_at.empty()) {
     std::vector<exporting::ScheduledPng> pictures;
     for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
-  if (!options.gif.empty()) exports.add(std::make_unique<exporting::GifExporter>(options.gif));
+  if (!options.gif.empty()) {
+    const auto [width, height] =
+        options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
+    exports.add(std::make_unique<exporting::GifExporter>(options.gif, width, height));
+  }
   if (!options.frames.empty()) {
     exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
+  }
+  if (!options.video.empty()) {
+    exporting::VideoSettings settings;
+    settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
+    if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
+    settings.fps = options.video_fps;
+    auto video = std::make_unique<exporting::VideoExporter>(options.video, settings);
+    if (progress) video->set_progress(progress);
+    exports.add(std::move(video));
   }
 }
 
@@ -177,13 +196,22 @@ int run_headless(const Options& options, platform::HeadlessHost& host, std::ostr
 int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run& run,
                  std::ostream& out, std::ostream& err) {
   exporting::ExportSet exports;
-  add_exports(options, out, exports);
+  // The video takes a while: a progress line on a terminal.
+  std::optional<ProgressLine> progress;
+  if (!options.video.empty() && ProgressLine::is_terminal(stderr)) {
+    progress.emplace(stderr, "video", headless_scene_ticks());
+  }
+  add_exports(options, out, exports,
+              progress ? std::function<void(std::uint64_t)>(
+                        [&progress](std::uint64_t t) { progress->update(t); })
+                  : nullptr);
   run.runtime.pacing.set_observer(&exports);
   host.set_tick_listener(
       [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });
   const int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
   host.set_tick_listener(nullptr);
   run.runtime.pacing.set_observer(nullptr);
+  if (progress) progress->clear();
   if (status == 0) {
     const bool out_taken = options.trace || exports_to_standard_output(options);
     (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())

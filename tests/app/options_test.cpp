@@ -103,9 +103,10 @@ TEST(ParseOptions, HelpPrintsUsageListingEveryOption) {
     const ParseResult r = parse({flag});
     ASSERT_EQ(r.exit_status, 0);
     EXPECT_NE(r.message.find("Usage"), std::string::npos);
-    for (const char* option : {"--headless", "--trace", "--png-at", "--gif", "--frames",
-                               "--fullscreen", "--scale", "--aspect", "--integer-scale",
-                               "--shot-size", "--start-at", "--timing", "--loop", "--version"}) {
+    for (const char* option :
+         {"--headless", "--trace", "--png-at", "--gif", "--frames", "--fullscreen", "--scale",
+          "--aspect", "--integer-scale", "--shot-size", "--start-at", "--timing", "--loop",
+          "--video", "--video-format", "--video-fps", "--export-size", "--version"}) {
       EXPECT_NE(r.message.find(option), std::string::npos) << option;
     }
   }
@@ -257,6 +258,43 @@ TEST_F(OutputPaths, ExportsToWritablePlacesAreAccepted) {
   EXPECT_EQ(r.options.frames, in_dir("frames"));
   EXPECT_TRUE(r.options.virtual_clock());
   EXPECT_FALSE(fs::exists(in_dir("frames"))) << "parsing creates nothing";
+}
+
+TEST_F(OutputPaths, TheVideoTakesItsFormatFromTheExtensionOrTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    exporting::VideoFormat format;
+    int fps;
+    std::optional<std::pair<int, int>> size;
+  } cases[] = {
+      {{"--video", in_dir("run.mp4")}, exporting::VideoFormat::mp4, 0, std::nullopt},
+      {{"--video", in_dir("run.WEBM")}, exporting::VideoFormat::webm, 0, std::nullopt},
+      {{"--video", in_dir("run.mkv"), "--video-fps", "30", "--export-size", "640x480"},
+       exporting::VideoFormat::mkv,
+       30,
+       std::pair{640, 480}},
+      {{"--video", in_dir("run.bin"), "--video-format", "mkv"},
+       exporting::VideoFormat::mkv,
+       0,
+       std::nullopt},
+      {{"--video", "-", "--video-format", "mp4"}, exporting::VideoFormat::mp4, 0, std::nullopt},
+      {{"--video", in_dir("run.mp4"), "--export-size", "1440X1080"},
+       exporting::VideoFormat::mp4,
+       0,
+       std::pair{1440, 1080}},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = parse(c.args);
+    ASSERT_FALSE(r.exit_status) << r.message;
+    EXPECT_EQ(r.options.video, c.args[1]);
+    EXPECT_EQ(r.options.video_format, c.format) << c.args[1];
+    EXPECT_EQ(r.options.video_fps, c.fps);
+    EXPECT_EQ(r.options.export_size, c.size);
+    EXPECT_TRUE(r.options.virtual_clock());
+  }
+  const ParseResult gif = parse({"--gif", in_dir("run.gif"), "--export-size", "641x481"});
+  ASSERT_FALSE(gif.exit_status) << gif.message << " (odd sides are fine for a GIF)";
+  EXPECT_EQ(gif.options.export_size, (std::pair{641, 481}));
 }
 
 TEST(OutputPathsUnwritable, AnUnwritableDirectoryIsStatus2) {

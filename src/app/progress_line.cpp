@@ -1,0 +1,69 @@
+#include "app/progress_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "demo/sequence.h"
+
+namespace vortex::app {
+
+std::string progress_text(const std::string& what, std::uint64_t tick, std::uint64_t total,
+                          const std::vector<std::uint64_t>& scene_starts, double elapsed) {
+  tick = std::min(tick, total);
+  const auto after = std::upper_bound(scene_starts.begin(), scene_starts.end(), tick);
+  const int scene = std::max(1, static_cast<int>(after - scene_starts.begin()));
+  const int percent = total == 0 ? 100 : static_cast<int>(tick * 100 / total);
+  std::string left = "?";
+  if (tick > 0 && elapsed > 0) {
+    const auto seconds = static_cast<long long>(
+        elapsed * static_cast<double>(total - tick) / static_cast<double>(tick) + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    left = text;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "vortex: %s: %s, %d%%, %s left", what.c_str(),
+                std::string(demo::scene_name(scene)).c_str(), percent, left.c_str());
+  return line;
+}
+
+bool ProgressLine::is_terminal(std::FILE* out) {
+  return ::isatty(::fileno(out)) == 1;
+}
+
+ProgressLine::ProgressLine(std::FILE* out, std::string what,
+                           const std::vector<std::uint64_t>& scene_ticks)
+    : out_(out), what_(std::move(what)) {
+  std::uint64_t at = 0;
+  for (const std::uint64_t ticks : scene_ticks) {
+    scene_starts_.push_back(at);
+    at += ticks;
+  }
+  start_ = last_ = std::chrono::steady_clock::now();
+}
+
+ProgressLine::~ProgressLine() {
+  clear();
+}
+
+void ProgressLine::update(std::uint64_t t) {
+  const auto now = std::chrono::steady_clock::now();
+  if (written_ && now - last_ < std::chrono::milliseconds(250)) return;
+  last_ = now;
+  const double elapsed = std::chrono::duration<double>(now - start_).count();
+  // Carriage return, the text, and the rest of the line erased.
+  std::fprintf(out_, "\r%s\033[K",
+               progress_text(what_, t, demo::kRunTicks, scene_starts_, elapsed).c_str());
+  std::fflush(out_);
+  written_ = true;
+}
+
+void ProgressLine::clear() {
+  if (!written_) return;
+  std::fputs("\r\033[K", out_);
+  std::fflush(out_);
+  written_ = false;
+}
+
+}  // namespace vortex::app

@@ -1,0 +1,42 @@
+// The line that shows how far a long export has come, on a terminal's standard error:
+// "vortex: video: torus, 34%, 0:12 left", rewritten in place and cleared at the end.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vortex::app {
+
+// The text for tick `tick` of a run of `total` ticks whose scenes start at `scene_starts`
+// (ticks, in order), `elapsed` seconds after the start: the scene on display, the share of
+// the run done, and the time left at the pace so far ("?" until there is a pace).
+std::string progress_text(const std::string& what, std::uint64_t tick, std::uint64_t total,
+                          const std::vector<std::uint64_t>& scene_starts, double elapsed);
+
+class ProgressLine {
+ public:
+  // A line on out (a terminal) for a run whose scenes take these ticks, one after another.
+  ProgressLine(std::FILE* out, std::string what, const std::vector<std::uint64_t>& scene_ticks);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  static bool is_terminal(std::FILE* out);
+  // The export has reached tick t; the line is rewritten at most a few times a second.
+  void update(std::uint64_t t);
+  // Clears the line.
+  void clear();
+
+ private:
+  std::FILE* out_;
+  std::string what_;
+  bool written_ = false;
+  std::vector<std::uint64_t> scene_starts_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace vortex::app

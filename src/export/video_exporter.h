@@ -1,0 +1,88 @@
+// The whole run as a video, written with FFmpeg's libraries, frame for frame on the virtual
+// clock.
+//
+// The container and codec follow the format (from the file's extension, or given):
+//   mp4   H.264 (libx264), 4:2:0, CRF 16, preset veryfast, tuned for animation, BT.709 tags;
+//         timestamps in units of 1/1193182 s (exact: tick t is 65536 t units)
+//   webm  VP9 (libvpx), 4:2:0, constant quality 24; timestamps in milliseconds
+//   mkv   FFV1, lossless RGB; timestamps in milliseconds
+// Without a rate, every frame of the run (see frame_recorder.h) is one video frame that
+// starts at its tick's time, t * 65536 / 1193182 s rounded to the container's unit, and the
+// last ends with the run. With a rate of N frames a second, output frame k shows the picture
+// on display at k / N s, up to the last instant before the end of the run.
+//
+// Each screen pixel becomes a block of the output: 1600x1200 (5x6 blocks) by default; another
+// size is filled by the sharp enlargement of the window (gfx/picture_scaler.h). The display
+// aspect is 4:3 whatever the size: square pixels for a 4:3 size, otherwise the sample aspect
+// that gives 4:3.
+//
+// A file is put together in a scratch file and written at the end through the one output
+// writer; the standard output, a FIFO or a device is written straight as the run goes, mp4
+// then in fragments.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "export/export.h"
+#include "export/frame_recorder.h"
+
+namespace vortex::exporting {
+
+enum class VideoFormat { mp4, webm, mkv };
+
+// The format a file name's extension names (.mp4, .webm, .mkv, in any case), or none.
+std::optional<VideoFormat> video_format_of(const std::string& path);
+std::optional<VideoFormat> parse_video_format(const std::string& name);
+const char* video_format_name(VideoFormat format);
+
+inline constexpr int kDefaultVideoWidth = 1600;
+inline constexpr int kDefaultVideoHeight = 1200;
+
+struct VideoSettings {
+  VideoFormat format = VideoFormat::mp4;
+  int width = kDefaultVideoWidth;
+  int height = kDefaultVideoHeight;
+  int fps = 0;  // 0: one video frame per frame of the run, at its exact time
+};
+
+// Where output frame k of a constant-rate video falls: the last tick t with
+// t * 65536 / 1193182 <= k / fps, the tick whose picture is on display at that instant.
+std::uint64_t tick_at_frame(std::uint64_t k, int fps);
+// The number of frames of a constant-rate video of a run of `ticks` ticks: those starting
+// before its end.
+std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps);
+
+class VideoExporter final : public Export {
+ public:
+  VideoExporter(std::string path, VideoSettings settings);
+  ~VideoExporter() override;
+
+  void open() override;
+  void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
+  void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+
+  // Told each frame's tick as it is encoded, for a progress line.
+  void set_progress(std::function<void(std::uint64_t tick)> progress) {
+    progress_ = std::move(progress);
+  }
+
+ private:
+  struct Encoder;
+  // Encodes the frame shown from tick start to tick end.
+  void write_frame(const Frame& frame, std::uint64_t start, std::uint64_t end);
+  void fail_with(const std::string& reason);
+
+  std::string path_;
+  VideoSettings settings_;
+  std::unique_ptr<Encoder> encoder_;
+  FrameRecorder recorder_;
+  std::uint64_t pending_start_ = 0;
+  bool opened_ = false;
+  std::function<void(std::uint64_t)> progress_;
+};
+
+}  // namespace vortex::exporting

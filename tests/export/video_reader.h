@@ -1,0 +1,131 @@
+// Reads a video back with FFmpeg's libraries: its shape, its time stamps and every frame's
+// pixels as 8-bit RGB (converted from 4:2:0 with the BT.709 matrix the export tags).
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vortex::exporting::testing {
+
+struct VideoFrame {
+  std::int64_t pts = 0;               // in the stream's time base
+  std::int64_t duration = 0;          // the packet's, in the stream's time base
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+struct VideoInfo {
+  std::string codec;
+  int width = 0, height = 0;
+  AVRational sample_aspect{0, 1};
+  AVRational time_base{0, 1};
+  std::int64_t container_duration = 0;  // in AV_TIME_BASE units, as the container says
+  std::int64_t stream_duration = 0;     // in the stream's time base, where it says
+  std::string pixel_format;
+  std::int64_t frames = 0;
+};
+
+// Calls each_frame for every frame in presentation order (pixels filled only when
+// with_pixels). False, with the reason, when the file cannot be read.
+inline bool read_video(const std::string& path, VideoInfo& info, std::string* error,
+                       const std::function<void(const VideoFrame&)>& each_frame = nullptr,
+                       bool with_pixels = true) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  bool ok = avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1;
+  AVCodecContext* codec = nullptr;
+  SwsContext* sws = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<VideoFrame> pending;
+  if (ok) {
+    AVStream* stream = format->streams[0];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    codec = avcodec_alloc_context3(decoder);
+    ok = decoder != nullptr && avcodec_parameters_to_context(codec, stream->codecpar) >= 0 &&
+         avcodec_open2(codec, decoder, nullptr) >= 0;
+    info.codec = decoder != nullptr ? decoder->name : "";
+    info.width = stream->codecpar->width;
+    info.height = stream->codecpar->height;
+    info.sample_aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
+    info.stream_duration = stream->duration;
+    info.time_base = stream->time_base;
+    info.container_duration = format->duration;
+  }
+  const auto take = [&](bool flushing) {
+    while (true) {
+      const int code = avcodec_receive_frame(codec, frame);
+      if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return;
+      if (code < 0) {
+        ok = false;
+        return;
+      }
+      (void)flushing;
+      info.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format));
+      VideoFrame out;
+      out.pts = frame->best_effort_timestamp;
+      out.duration = frame->pkt_duration;
+      if (with_pixels) {
+        if (sws == nullptr) {
+          sws = sws_getContext(
+              frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+              frame->height, AV_PIX_FMT_BGR0, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+              nullptr, nullptr, nullptr);
+          const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+          sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
+        }
+        out.pixels.assign(static_cast<std::size_t>(frame->width) * frame->height, 0);
+        std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(out.pixels.data())};
+        const int strides[1] = {frame->width * 4};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        for (std::uint32_t& p : out.pixels) p &= 0xFFFFFFu;
+      }
+      ++info.frames;
+      if (each_frame) each_frame(out);
+    }
+  };
+  while (ok && av_read_frame(format, packet) >= 0) {
+    if (avcodec_send_packet(codec, packet) < 0) ok = false;
+    av_packet_unref(packet);
+    take(false);
+  }
+  if (ok) {
+    avcodec_send_packet(codec, nullptr);
+    take(true);
+  }
+  if (!ok) *error = "cannot decode " + path;
+  if (sws != nullptr) sws_freeContext(sws);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return ok;
+}
+
+// The peak signal-to-noise ratio of b against a, over the colour components, in dB
+// (infinite when equal).
+inline double psnr(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double d = static_cast<double>((a[i] >> shift) & 0xFF) - ((b[i] >> shift) & 0xFF);
+      sum += d * d;
+    }
+  }
+  const double mse = sum / (3.0 * static_cast<double>(a.size()));
+  return mse == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+}  // namespace vortex::exporting::testing

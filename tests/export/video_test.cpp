@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "export/video_exporter.h"
+#include "gfx/picture_scaler.h"
+#include "scripted_run.h"
+#include "video_reader.h"
+
+namespace vortex::exporting {
+namespace {
+
+using testing::displayed;
+using testing::ExportDirTest;
+using testing::opening_like_run;
+using testing::play;
+using testing::read_video;
+using testing::ScriptedRun;
+using testing::VideoFrame;
+using testing::VideoInfo;
+
+// The screen as the export must show it at width x height: each pixel an exact block, or
+// the sharp enlargement for other sizes.
+std::vector<std::uint32_t> expected_picture(const gfx::Screen& screen, int width, int height) {
+  std::vector<std::uint32_t> rgb;
+  for (const testing::Rgb& c : displayed(screen)) {
+    rgb.push_back(0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 |
+                  static_cast<std::uint32_t>(c[1]) << 8 | c[2]);
+  }
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  if (width % 320 == 0 && height % 200 == 0) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        out[static_cast<std::size_t>(y) * width + x] =
+            rgb[static_cast<std::size_t>(y / (height / 200)) * 320 + x / (width / 320)];
+      }
+    }
+  } else {
+    gfx::PictureScaler scaler;
+    scaler.resize({width, height}, gfx::sharp_prescale(320, width),
+                  gfx::sharp_prescale(200, height));
+    scaler.scale(rgb.data(), out.data(), width);
+  }
+  for (std::uint32_t& p : out) p &= 0xFFFFFFu;
+  return out;
+}
+
+// Seconds of tick t, exactly.
+double tick_seconds(double t) {
+  return t * 65536.0 / 1193182.0;
+}
+
+struct Format {
+  VideoFormat format;
+  const char* extension;
+  const char* codec;
+  AVRational time_base;  // of the stream
+  bool lossless;
+};
+
+const Format kFormats[] = {
+    {VideoFormat::mp4, "mp4", "h264", {1, 1193182}, false},
+    {VideoFormat::webm, "webm", "vp9", {1, 1000}, false},
+    {VideoFormat::mkv, "mkv", "ffv1", {1, 1000}, true},
+};
+
+class VideoExport : public ExportDirTest {
+ protected:
+  // Exports the run and reads every frame back.
+  std::vector<VideoFrame> export_and_read(const ScriptedRun& run, const VideoSettings& settings,
+                                          VideoInfo& info) {
+    const std::string path =
+        (dir / (std::string("run.") + video_format_name(settings.format))).string();
+    VideoExporter video(path, settings);
+    std::string error;
+    EXPECT_TRUE(testing::open_export(video, &error)) << error;
+    EXPECT_TRUE(play(run, video, &error)) << error;
+    std::vector<VideoFrame> frames;
+    EXPECT_TRUE(read_video(path, info, &error, [&](const VideoFrame& f) { frames.push_back(f); }))
+        << error;
+    return frames;
+  }
+};
+
+TEST_F(VideoExport, EachFrameStartsAtItsTickAndTheVideoLastsTheRun) {
+  const ScriptedRun run = opening_like_run();
+  const std::vector<std::uint64_t> starts = {0, 3, 4, 6, 9, 10};  // see opening_like_run
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    VideoSettings settings;
+    settings.format = f.format;
+    VideoInfo info;
+    const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+    EXPECT_EQ(info.codec, f.codec);
+    EXPECT_EQ(info.width, 1600);
+    EXPECT_EQ(info.height, 1200);
+    EXPECT_EQ(av_cmp_q(info.sample_aspect, AVRational{1, 1}), 0) << "square pixels";
+    EXPECT_EQ(av_cmp_q(info.time_base, f.time_base), 0);
+    ASSERT_EQ(frames.size(), starts.size());
+    const double unit = av_q2d(info.time_base);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      // To the container's unit: exact ticks for mp4, the nearest millisecond otherwise.
+      EXPECT_EQ(frames[k].pts, std::llround(tick_seconds(starts[k]) / unit)) << k;
+    }
+    // The run's 12 ticks: exactly in the mp4's track, to the millisecond in the container.
+    if (f.format == VideoFormat::mp4) {
+      EXPECT_EQ(info.stream_duration, 12 * 65536);
+    }
+    EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, tick_seconds(12),
+                0.001);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const std::vector<std::uint32_t> exact =
+          expected_picture(run.shown[starts[k]], info.width, info.height);
+      if (f.lossless) {
+        EXPECT_TRUE(frames[k].pixels == exact) << "frame " << k;
+      } else {
+        EXPECT_GE(testing::psnr(exact, frames[k].pixels), 40.0) << "frame " << k;
+      }
+    }
+  }
+}
+
+TEST_F(VideoExport, AConstantRateShowsThePictureOnDisplayAtEachFrame) {
+  const ScriptedRun run = opening_like_run();
+  VideoSettings settings;
+  settings.format = VideoFormat::mkv;
+  settings.fps = 30;
+  settings.width = 320;
+  settings.height = 240;
+  VideoInfo info;
+  const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+  // 12 ticks are 0.659 s: frames 0 to 19 start before the end.
+  ASSERT_EQ(frames.size(), 20u);
+  EXPECT_EQ(constant_rate_frames(12, 30), 20u);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    EXPECT_EQ(frames[k].pts, std::llround(static_cast<double>(k) / 30 * 1000)) << k;
+    const std::uint64_t t = tick_at_frame(k, 30);
+    EXPECT_LE(tick_seconds(static_cast<double>(t)), static_cast<double>(k) / 30);
+    EXPECT_GT(tick_seconds(static_cast<double>(t + 1)), static_cast<double>(k) / 30);
+    EXPECT_TRUE(frames[k].pixels == expected_picture(run.shown[t], 320, 240)) << "frame " << k;
+  }
+}
+
+TEST_F(VideoExport, OtherSizesKeepTheDisplayAt4By3) {
+  const ScriptedRun run = opening_like_run();
+  const struct {
+    int width, height;
+    AVRational sample_aspect;
+  } cases[] = {{640, 480, {1, 1}}, {1440, 1080, {1, 1}}, {320, 200, {5, 6}}, {800, 800, {4, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    VideoSettings settings;
+    settings.format = VideoFormat::mkv;
+    settings.width = c.width;
+    settings.height = c.height;
+    VideoInfo info;
+    const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_EQ(info.height, c.height);
+    EXPECT_EQ(av_cmp_q(info.sample_aspect, c.sample_aspect), 0)
+        << info.sample_aspect.num << ":" << info.sample_aspect.den;
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_TRUE(frames[2].pixels == expected_picture(run.shown[4], c.width, c.height));
+  }
+}
+
+TEST(VideoFormat, ComesFromTheExtension) {
+  EXPECT_EQ(video_format_of("demo.mp4"), VideoFormat::mp4);
+  EXPECT_EQ(video_format_of("a/b.c/DEMO.WebM"), VideoFormat::webm);
+  EXPECT_EQ(video_format_of("x.mkv"), VideoFormat::mkv);
+  EXPECT_EQ(video_format_of("x.avi"), std::nullopt);
+  EXPECT_EQ(video_format_of("mp4"), std::nullopt);
+  EXPECT_EQ(video_format_of("dir.mp4/file"), std::nullopt);
+  EXPECT_EQ(video_format_of("-"), std::nullopt);
+}
+
+TEST(ConstantRate, FramesMapToTheTickOnDisplay) {
+  // 1193182 / 65536 = 18.2065 ticks a second. At 25 frames a second frame 1 (0.04 s) is
+  // still in tick 0 (0 to 0.0549 s), frame 2 (0.08 s) in tick 1.
+  EXPECT_EQ(tick_at_frame(0, 25), 0u);
+  EXPECT_EQ(tick_at_frame(1, 25), 0u);
+  EXPECT_EQ(tick_at_frame(2, 25), 1u);
+  EXPECT_EQ(tick_at_frame(25, 25), 18u) << "1 s is in tick 18 (0.989 to 1.044 s)";
+  EXPECT_EQ(tick_at_frame(2591, 25), 1886u);
+  // The whole run, 103.644 s: frames 0 to 2591 start before its end.
+  EXPECT_EQ(constant_rate_frames(1887, 25), 2592u);
+  EXPECT_EQ(constant_rate_frames(0, 25), 0u);
+}
+
+TEST_F(VideoExport, AnUnwritablePathFailsAtOpenAndLeavesNothing) {
+  VideoExporter video((dir / "missing" / "run.mp4").string(), VideoSettings{});
+  std::string error;
+  EXPECT_FALSE(testing::open_export(video, &error));
+  EXPECT_EQ(error.rfind("cannot write " + (dir / "missing" / "run.mp4").string() + ": ", 0), 0u)
+      << error;
+  EXPECT_EQ(entries(dir), std::vector<std::string>{});
+}
+
+TEST_F(VideoExport, AnUnfinishedVideoLeavesNothing) {
+  const ScriptedRun run = opening_like_run();
+  {
+    VideoExporter video((dir / "run.mkv").string(), VideoSettings{VideoFormat::mkv, 320, 240, 0});
+    std::string error;
+    ASSERT_TRUE(testing::open_export(video, &error)) << error;
+    for (std::size_t s = 0; s < run.shown.size(); ++s) video.on_tick(s + 1, run.shown[s]);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{});
+  }  // a run-time error: never finished
+  EXPECT_EQ(entries(dir), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vortex::exporting
