@@ -3,20 +3,26 @@
 #   scripts/install-deps.sh        what building and playing needs
 #   scripts/install-deps.sh test   also what the whole test suite needs (browser build,
 #                                  headless Chromium, sanitizers, fuzzers, valgrind)
+#   scripts/install-deps.sh bench  also the yardsticks of tools/gif_size.sh and
+#                                  tools/video_timing.sh (gifsicle, the ffmpeg program)
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev libgif-dev zlib1g-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev
+  libavcodec-dev libavformat-dev libavutil-dev
 )
-if [[ "${1:-}" == "test" ]]; then
+if [[ "${1:-}" == "test" || "${1:-}" == "bench" ]]; then
   packages+=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgif-dev libswscale-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream lintian dpkg-dev file libxml2-utils
     clang-14 libclang-rt-14-dev valgrind
     emscripten node-acorn nodejs chromium
   )
+fi
+if [[ "${1:-}" == "bench" ]]; then
+  packages+=(gifsicle ffmpeg)
 fi
 
 missing=()
