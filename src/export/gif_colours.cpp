@@ -154,8 +154,6 @@ std::array<std::uint8_t, 256> entry_order(const std::array<std::uint64_t, 256>& 
   return position;
 }
 
-namespace {}  // namespace
-
 ColourTable colour_table(const PaletteEntries& palette) {
   const std::array<gfx::Rgb, 256> colours = gfx::display_colours(palette);
   ColourTable table{};

@@ -15,10 +15,11 @@ extern "C" {
 #include <numeric>
 #include <vector>
 
-#include "export/display_colour.h"
 #include "export/frame_times.h"
 #include "export/output_file.h"
+#include "gfx/display_colour.h"
 #include "gfx/picture_scaler.h"
+#include "services/ticks.h"
 
 namespace vortex::exporting {
 namespace {
@@ -45,6 +46,9 @@ constexpr std::int32_t kBr = fixed(-0.2126 / 1.8556 * 224 / 255),
                        kBg = fixed(-0.7152 / 1.8556 * 224 / 255), kBb = fixed(0.5 * 224 / 255);
 constexpr std::int32_t kRr = fixed(0.5 * 224 / 255), kRg = fixed(-0.7152 / 1.5748 * 224 / 255),
                        kRb = fixed(-0.0722 / 1.5748 * 224 / 255);
+
+using services::kTickDenominator;
+using services::kTickNumerator;
 
 // One tick in units of 1/1193182 s.
 constexpr std::int64_t kTickUnits = static_cast<std::int64_t>(kTickNumerator);
@@ -269,12 +273,13 @@ struct VideoExporter::Encoder {
 
   // The frame's picture at the output size, into `picture`.
   void draw(const Frame& shown) {
-    for (std::size_t i = 0; i < gfx::kPixelCount; ++i) {
-      const auto& entry = shown.palette[shown.pixels[i]];
-      screen_rgb[i] = 0xFF000000u | static_cast<std::uint32_t>(display_intensity(entry[0])) << 16 |
-                      static_cast<std::uint32_t>(display_intensity(entry[1])) << 8 |
-                      display_intensity(entry[2]);
+    const std::array<gfx::Rgb, 256> colours = gfx::display_colours(shown.palette);
+    std::array<std::uint32_t, 256> argb{};
+    for (std::size_t c = 0; c < argb.size(); ++c) {
+      argb[c] = 0xFF000000u | static_cast<std::uint32_t>(colours[c][0]) << 16 |
+                static_cast<std::uint32_t>(colours[c][1]) << 8 | colours[c][2];
     }
+    for (std::size_t i = 0; i < gfx::kPixelCount; ++i) screen_rgb[i] = argb[shown.pixels[i]];
     const auto width = static_cast<std::size_t>(settings.width);
     if (whole_blocks && codec->pix_fmt == AV_PIX_FMT_YUV420P) return;  // converted from here
     if (!whole_blocks) {
