@@ -58,11 +58,13 @@ struct SdlHost::Impl {
   }
 
   // Handles every queued event; true if a key byte reached the trap.
+  // Handles every queued event up to a seek request, so that the keys after it (an F12) act
+  // once the seek has landed; true if a key byte reached the trap or a seek was asked for.
   bool drain() {
     bool delivered = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) delivered |= handle(event);
-    return delivered;
+    while (!request && SDL_PollEvent(&event)) delivered |= handle(event);
+    return delivered || request.has_value();
   }
 
   // Sleeps until an event comes or timeout_ms pass, then handles what came.
@@ -216,8 +218,8 @@ void SdlHost::idle(const gfx::Screen& screen) {
   }
   for (;;) {
     impl.sit_out_pause();
-    // A stop while paused ends the pause without moving the clock: back to the wait, whose
-    // check unwinds the run.
+    // A seek asked for, or a stop while paused (which ends the pause without moving the
+    // clock): back to the wait, which acts on it.
     if (impl.quit || impl.request || services::stop_request() != 0) return;
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
