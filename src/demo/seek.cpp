@@ -15,7 +15,7 @@ SeekTarget at_tick(std::uint64_t tick, const Timeline& timeline) {
 }
 
 SeekTarget at_scene(int scene, const Timeline& timeline) {
-  return {scene_start(timeline, scene), scene};
+  return {scene_start(timeline, scene), 0};
 }
 
 }  // namespace
@@ -65,8 +65,11 @@ void SeekHost::idle(const gfx::Screen& screen) {
 void SeekHost::poll_keys() {
   // Keys wait until the target is reached: a fast-forward takes a few milliseconds.
   if (forwarding_) return;
-  inner_.poll_keys();
-  take_request();
+  // A paused host returns from poll_keys for a request; one that asks for nothing (the next
+  // scene from the last) leaves the run paused where it stands.
+  do {
+    inner_.poll_keys();
+  } while (take_request());
 }
 
 void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen) {
@@ -89,13 +92,14 @@ void SeekHost::land(const gfx::Screen& screen) {
   if (inner_.paused()) inner_.show(screen);
 }
 
-void SeekHost::take_request() {
+bool SeekHost::take_request() {
   const std::optional<SeekRequest> request = inner_.take_request();
-  if (!request) return;
+  if (!request) return false;
   if (const std::optional<SeekTarget> target =
           seek_target(*request, inner_.tick_count(), timeline_)) {
     throw SeekRequested{*target};
   }
+  return true;
 }
 
 void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,

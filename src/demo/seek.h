@@ -32,10 +32,12 @@ struct SeekRequest {
   bool operator==(const SeekRequest&) const = default;
 };
 
-// Where a seek goes: the moment the counter first reaches a tick, or a scene's start.
+// Where a seek goes: the moment the counter first reaches a tick (a scene's start too, so that
+// paused there the picture is --png-at's of that tick), or, for --start-at a scene, the state
+// as that scene begins.
 struct SeekTarget {
   std::uint64_t tick = 0;
-  int scene = 0;  // 1 to 8: the state as that scene begins (tick is its start); 0: by tick
+  int scene = 0;  // 1 to 8: the state as that scene begins; 0: by tick
   bool operator==(const SeekTarget&) const = default;
 };
 
@@ -89,8 +91,9 @@ class SeekHost final : public services::Host {
 
  private:
   void land(const gfx::Screen& screen);
-  // Throws SeekRequested for a request of the watcher that asks for something.
-  void take_request();
+  // Throws SeekRequested for a request of the watcher that asks for something; true for one
+  // that asks for nothing.
+  bool take_request();
 
   PlayerHost& inner_;
   Timeline timeline_;

@@ -283,7 +283,7 @@ TEST(SeekTest, SeeksOneAfterAnotherEachLandExactly) {
   const std::vector<std::uint64_t> ticks = {0, 1200, 50, spiral, 200 + kSeekTicks, 0, 1886};
   for (std::size_t i = 0; i < landings.size(); ++i) {
     EXPECT_EQ(landings[i].tick, ticks[i]) << i;
-    if (ticks[i] > 0 && i != 3) {
+    if (ticks[i] > 0) {
       EXPECT_EQ(landings[i].shown, whole_run().at_tick[ticks[i]]) << "tick " << ticks[i];
     }
   }
@@ -341,7 +341,7 @@ TEST(SeekableRunTest, EscapeAfterASeekEndsTheRun) {
   ScriptedPlayerHost player;
   player.script = {{900, {Command::to_tick, 200}}};
   player.press_escape_at(1000);  // reached only after the seek back, in the torus
-  auto run = std::make_unique<demo::Run>(player, SeekTarget{0, 1});
+  auto run = std::make_unique<demo::Run>(player, SeekTarget{0, 0});
   EXPECT_EQ(run->play().end, RunEnd::escaped);
   ASSERT_EQ(player.landings.size(), 2u);
   EXPECT_EQ(player.tick_count(), 1000u);
@@ -360,14 +360,14 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
       {Command::back, 50, SeekTarget{0, 0}},
       {Command::forward, 500, SeekTarget{500 + kSeekTicks, 0}},
       {Command::forward, 1850, SeekTarget{1887, 0}},
-      {Command::previous_scene, 600, SeekTarget{486, 3}},
-      {Command::previous_scene, 486 + kSceneRestartTicks, SeekTarget{73, 2}},
-      {Command::previous_scene, 486 + kSceneRestartTicks + 1, SeekTarget{486, 3}},
-      {Command::previous_scene, 10, SeekTarget{0, 1}},
-      {Command::next_scene, 0, SeekTarget{73, 2}},
-      {Command::next_scene, 485, SeekTarget{486, 3}},
+      {Command::previous_scene, 600, SeekTarget{486, 0}},
+      {Command::previous_scene, 486 + kSceneRestartTicks, SeekTarget{73, 0}},
+      {Command::previous_scene, 486 + kSceneRestartTicks + 1, SeekTarget{486, 0}},
+      {Command::previous_scene, 10, SeekTarget{0, 0}},
+      {Command::next_scene, 0, SeekTarget{73, 0}},
+      {Command::next_scene, 485, SeekTarget{486, 0}},
       {Command::next_scene, 1739, std::nullopt},
-      {Command::start, 1000, SeekTarget{0, 1}},
+      {Command::start, 1000, SeekTarget{0, 0}},
       {Command::step_forward, 640, SeekTarget{641, 0}},
       {Command::step_forward, 1887, SeekTarget{1887, 0}},
       {Command::step_back, 640, SeekTarget{639, 0}},
