@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Seeking in the window on a virtual X display, driven with xdotool as a watcher would: paused,
+# every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture
+# `vortex --png-at T` writes for the tick T the F12 screenshot is named by, in every scene;
+# a step forward then back gives the same picture; Pause toggles; the title names the scene,
+# the time and the pause; SIGTERM while paused ends the run; the window never opens larger than
+# the display, and --integer-scale picks whole multiples near the 4:3 shape, each said in one
+# line.
+#   tests/platform/window_seek_test.sh VORTEX
+# With WINDOW_SHOTS=DIR a screenshot of the display, paused in the torus, is kept in DIR.
+set -euo pipefail
+[[ -n "${WINDOW_TRACE:-}" ]] && set -x
+vortex="$1"
+for tool in Xvfb import xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
+done
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {  # the programs on the display first, then the display
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
+[[ -s "$scratch/display" ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$scratch/display")"
+unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
+# and window.
+start() {
+  (cd "$scratch" && exec "$vortex" "$@" >"$scratch/out" 2>"$scratch/err") &
+  pid=$!
+  pids+=("$pid")
+  # The window SDL opens first may make way for another as the renderer is chosen: the one
+  # that has stood for a moment and shows.
+  window="" previous=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --pid "$pid" --class vortex 2>/dev/null | tail -1 || true)"
+    [[ -n "$window" && "$window" == "$previous" ]] && break
+    previous="$window"
+    sleep 0.2
+  done
+  [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
+}
+
+key() { xdotool key --window "$window" "$@"; }
+
+# Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
+shoot_after() {
+  local before after line
+  before="$(wc -l <"$scratch/out")"
+  for k in "$@"; do key "$k"; sleep 0.05; done
+  key F12
+  for _ in $(seq 100); do
+    after="$(wc -l <"$scratch/out")"
+    ((after > before)) && break
+    sleep 0.02
+  done
+  line="$(tail -1 "$scratch/out")"
+  shot="$scratch/$(sed -n 's/^wrote \(vortex-tick-[0-9]*\(-[0-9]*\)\?\.png\).*/\1/p' <<<"$line")"
+  tick="$(sed -n 's/^wrote vortex-tick-0*\([0-9][0-9]*\).*/\1/p' <<<"$line")"
+  [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
+}
+
+# The screenshot equals the program's --png-at picture of its tick.
+expect_png_at() {
+  ((tick >= 0)) || return 0
+  "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
+  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $tick's"
+}
+
+title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+
+echo "-- paused, seeks across every scene land on --png-at of their tick"
+start --start-at face
+key Pause
+shoot_after Home
+[[ "$tick" == 0 ]] || fail "Home: tick $tick"
+starts=()
+for scene in 2 3 4 5 6 7 8; do
+  shoot_after Next
+  starts+=("$tick")
+  expect_png_at "scene $scene, its start"
+  shoot_after period  # the first picture the scene draws
+  expect_png_at "scene $scene, a tick after its start"
+  shoot_after comma comma  # the last of the scene before
+  expect_png_at "scene $scene, a tick before its start"
+  shoot_after period
+done
+[[ "${starts[*]}" == "73 486 656 996 1053 1229 1739" ]] || fail "scene starts ${starts[*]}"
+shoot_after Next  # none after the finale: the run stays paused where it is
+((tick == 1739)) || fail "Page Down in the finale went to $tick"
+shoot_after Right Right Right Right Right Right Right Right Right
+((tick == 1887)) || fail "Right in the finale went to $tick, not the end, 1887"
+expect_png_at "the end"
+shoot_after Prior Prior Prior
+expect_png_at "three scenes back"
+shoot_after Left
+expect_png_at "5 s back"
+for step in "spiral 200" "torus 600" "particles 1500"; do
+  read -r name at <<<"$step"
+  shoot_after Home
+  while ((tick + 91 <= at)); do shoot_after Right; done
+  expect_png_at "$name, sought with Right"
+done
+
+echo "-- a step forward then back gives the same picture"
+shoot_after period
+first="$shot" first_tick="$tick"
+expect_png_at "a step"
+shoot_after period
+((tick == first_tick + 1)) || fail "'.' went from $first_tick to $tick"
+shoot_after comma
+((tick == first_tick)) || fail "',' came back to $tick, not $first_tick"
+cmp -s "$shot" "$first" || fail "forward then back: not the same picture"
+
+echo "-- the title, and Pause toggling"
+sleep 1.1
+[[ "$(title)" == "vortex — particles 1:2"*" (paused)" ]] || fail "title while paused: $(title)"
+if [[ -n "${WINDOW_SHOTS:-}" ]]; then
+  shoot_after Home Next Next period
+  mkdir -p "$WINDOW_SHOTS" && import -window root "$WINDOW_SHOTS/paused-torus.png"
+  cp "$shot" "$WINDOW_SHOTS/"
+fi
+shoot_after
+paused_at="$tick"
+sleep 0.3
+shoot_after
+((tick == paused_at)) || fail "paused, the clock moved from $paused_at to $tick"
+shoot_after Pause
+sleep 0.5
+shoot_after
+((tick > paused_at + 5)) || fail "Pause did not resume: tick $tick after $paused_at"
+sleep 1.1
+[[ "$(title)" != *"(paused)"* ]] || fail "title after resuming: $(title)"
+shoot_after Pause
+paused_at="$tick"
+sleep 0.3
+shoot_after
+((tick == paused_at)) || fail "Pause again: the clock moved from $paused_at to $tick"
+
+echo "-- SIGTERM while paused"
+kill -TERM "$pid"
+for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+status=0
+if kill -0 "$pid" 2>/dev/null; then
+  fail "vortex still runs 2 s after SIGTERM while paused"
+  kill -KILL "$pid"
+fi
+wait "$pid" || status=$?
+[[ "$status" == 143 ]] || fail "status $status after SIGTERM while paused"
+
+echo "-- window sizes on a 1280x1024 display"
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
+for case in "--scale 8|1280x960|vortex: --scale 8 (2560x1920) is larger than the display's 1280x1024; playing at --scale 4" \
+  "--integer-scale|960x800|vortex: --integer-scale: a 960x800 window, 3x4 whole multiples, pixels 1.33 times as tall as wide, the nearest to 1.2 within --scale 3 on this display (5x6 at --scale 5 is exact)" \
+  "--scale 2|640x480|"; do
+  IFS='|' read -r options size note <<<"$case"
+  read -r -a args <<<"$options"
+  start "${args[@]}"
+  sleep 0.3
+  [[ "$(geometry)" == "$size" ]] || fail "$options: a $(geometry) window, not $size"
+  [[ "$(head -1 "$scratch/err")" == "$note" ]] || fail "$options: said '$(cat "$scratch/err")'"
+  kill -TERM "$pid"
+  wait "$pid" || true
+done
+
+if ((failures)); then
+  echo "window seek checks: $failures FAILED" >&2
+  exit 1
+fi
+echo "window seek checks passed"
