@@ -37,7 +37,7 @@ build_target() {
 build_target fuzz_drawing "$root/fuzz/fuzz_drawing.cpp" "$root"/src/gfx/*.cpp &
 drawing=$!
 build_target fuzz_options "$root/fuzz/fuzz_options.cpp" "$root/src/app/options.cpp" \
-  "$root/src/app/option_values.cpp" &
+  "$root/src/app/option_values.cpp" "$root/src/app/help_text.cpp" "$root/src/services/moment.cpp" &
 options=$!
 wait "$drawing"
 wait "$options"

@@ -49,9 +49,11 @@ void check_options(const vortex::app::ParseResult& result) {
   const vortex::app::Options& o = result.options;
   require(o.window.scale >= 1 && o.window.scale <= vortex::app::kMaxScale, "scale out of range",
           result);
-  require(!o.start_at || (*o.start_at >= 1 && *o.start_at <= 8), "scene out of range", result);
-  if (o.window.shot_size) {
-    const auto [w, h] = *o.window.shot_size;
+  require(!o.start_at || (o.start_at->scene >= 0 && o.start_at->scene <= 8 &&
+                          o.start_at->tick < vortex::demo::kRunTicks),
+          "start out of range", result);
+  if (o.shot_size) {
+    const auto [w, h] = *o.shot_size;
     require(w >= 1 && h >= 1 && w <= vortex::app::kMaxShotSide && h <= vortex::app::kMaxShotSide,
             "shot size out of range", result);
   }
