@@ -95,8 +95,8 @@ bool outline_inside_screen(const EllipseParameters& parameters, int cx, int cy) 
 }  // namespace
 
 // Pixel rule: every point of the midpoint circle of radius r, its eight-way table giving
-// (cx ± offset, cy ± offset) with one axis scaled by s(v), whose arc_position the arc
-// selects, is written where it lies on the screen.
+// (cx ± offset, cy ± offset) with one axis scaled by s(v), whose position along the outline
+// the arc selects, is written where it lies on the screen.
 void draw_ellipse(Screen& screen, float cx, float cy, float radius, int colour,
                   const EllipseOptions& options) {
   require_graphics_mode(screen);

@@ -17,8 +17,10 @@ struct EllipseOptions {
   std::optional<float> aspect{};  // vertical over horizontal radius
 };
 
-// Midpoint-circle outline of radius r, one axis scaled by aspect_factor / 256, arcs chosen
-// by arc_position.
+// Midpoint-circle outline of the radius about (cx, cy), one axis shrunk by the aspect (the
+// vertical to 214 / 256 when none is given, round on a 4:3 display); with start or end, only
+// the arc between them, by position along the outline. The working values and the arc's
+// selection are in ellipse_geometry.h.
 void draw_ellipse(Screen& screen, float cx, float cy, float radius, int colour,
                   const EllipseOptions& options = {});
 
