@@ -208,10 +208,14 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   run.runtime.pacing.set_observer(&exports);
   host.set_tick_listener(
       [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });
-  const int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
+  int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
   host.set_tick_listener(nullptr);
   run.runtime.pacing.set_observer(nullptr);
   if (progress) progress->clear();
+  // A signal that came after the exports were in place still means no summary.
+  if (const int signal = services::stop_request(); status == 0 && signal != 0) {
+    status = report(demo::RunOutcome::stopped_by(signal), err);
+  }
   if (status == 0) {
     const bool out_taken = options.trace || exports_to_standard_output(options);
     (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())

@@ -7,8 +7,10 @@
 //   on_wait each pacing wait, as it is called (with the counter and the screen then)
 //   on_tick each time the counter reaches a new tick t, with the screen drawn while it stood
 //           at t - 1 (the headless host's tick listener)
-//   finish  at end_program (after the finale or Escape): completes the output and puts it in
-//           place under its final name
+//   finish  at end_program (after the finale or Escape): completes the output, everything
+//           written and on the disk, all but under its final name
+//   commit  once every export has finished: puts the output in place (a rename), so that a
+//           failure of any export leaves none of the others in place
 //
 // An export that is destroyed without having finished (after a run-time error, a stop, the
 // failure of another export) removes everything it wrote. The first failure is kept: that call
@@ -39,6 +41,8 @@ class Export : public services::WaitObserver {
   virtual void on_tick(std::uint64_t /*t*/, const gfx::Screen& /*screen*/) {}
   // The run ended with the counter at end_tick and the screen as given.
   virtual void finish(std::uint64_t end_tick, const gfx::Screen& screen) = 0;
+  // Every export finished: the output goes under its final name.
+  virtual void commit() {}
 
   // end_program: the export finishes.
   void on_end(std::uint64_t ticks, const gfx::Screen& screen) final { finish(ticks, screen); }
@@ -71,7 +75,8 @@ class ExportSet final : public Export {
   void open() override;
   void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
-  // A stop requested as the run ends leaves every export unfinished.
+  // Finishes every export, then commits each. A stop requested as the run ends leaves every
+  // export unfinished; one requested while they commit, those not yet committed.
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
 
  private:

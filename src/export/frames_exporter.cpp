@@ -70,11 +70,21 @@ void FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
     std::fprintf(list_.stream(), "file '%s'\n", frame_file_name(recorder_.current_start()).c_str());
   }
   std::string reason;
-  if (ok() && (!list_.commit(&reason) || !set_.commit(kListName, &reason))) fail(reason);
+  if (ok() && (!list_.commit(&reason) || !set_.prepare(&reason))) fail(reason);
   if (!ok()) {
     discard();
     return check();
   }
+}
+
+void FramesExporter::commit() {
+  check();
+  std::string reason;
+  if (!set_.commit(kListName, &reason)) {
+    fail(reason);
+    discard();
+  }
+  check();
 }
 
 void FramesExporter::write_picture(std::uint64_t tick, const gfx::Screen& screen) {

@@ -43,6 +43,7 @@ class FramesExporter final : public Export {
   void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+  void commit() override;
 
  private:
   void write_picture(std::uint64_t tick, const gfx::Screen& screen);

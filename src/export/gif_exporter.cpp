@@ -310,19 +310,26 @@ void GifExporter::write_final_file() {
       std::fseek(scratch_, 0, SEEK_SET) != 0) {
     return fail(path_, std::strerror(errno));
   }
-  OutputFile out;
   std::string error;
-  if (!out.open(path_, &error)) return fail(error);
+  if (!out_.open(path_, &error)) return fail(error);
   std::string reason;
-  if (!copy_with_global_table(scratch_, out.stream(),
+  if (!copy_with_global_table(scratch_, out_.stream(),
                               gif_colour_table(palettes_.most_used()).bytes, &reason) &&
-      std::ferror(out.stream()) == 0) {
+      std::ferror(out_.stream()) == 0) {
     return fail(path_, reason);
   }
-  if (!out.commit(&error)) fail(error);
+  if (!out_.complete(&error)) fail(error);
+}
+
+void GifExporter::commit() {
+  check();
+  std::string error;
+  if (!out_.commit(&error)) fail(error);
+  check();
 }
 
 void GifExporter::discard() {
+  out_.discard();
   if (scratch_ != nullptr) std::fclose(scratch_);
   scratch_ = nullptr;
 }

@@ -22,6 +22,7 @@
 #include "export/frame_recorder.h"
 #include "export/gif_colours.h"
 #include "export/gif_lzw.h"
+#include "export/output_file.h"
 
 namespace vortex::exporting {
 
@@ -38,6 +39,7 @@ class GifExporter final : public Export {
   void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+  void commit() override;
 
  private:
   // Writes the frame that shows from start.tick to end.
@@ -56,6 +58,7 @@ class GifExporter final : public Export {
   std::vector<int> columns_;  // the screen column each output column shows
   std::vector<int> rows_;     // the screen row each output row shows
   std::string path_;
+  OutputFile out_;  // the final file, written at finish and put in place by commit
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless
   FrameRecorder recorder_;

@@ -514,7 +514,8 @@ bool OutputFile::link_into_place(std::string* reason) {
   return true;
 }
 
-bool OutputFile::commit(std::string* error) {
+bool OutputFile::complete(std::string* error) {
+  if (completed_) return true;
   if (stream_ == nullptr) return fail("the output is not open", error);
   const bool flushed = std::fflush(stream_) == 0 && sink_->error == 0;
   if (!flushed) return fail(errno_text(sink_->error != 0 ? sink_->error : EIO), error);
@@ -523,12 +524,7 @@ bool OutputFile::commit(std::string* error) {
   stream_ = nullptr;
   delete sink_;
   sink_ = nullptr;
-  if (straight_) {
-    close_quietly(fd_);
-    straight_ = false;
-    return true;
-  }
-  if (set_ == nullptr) {
+  if (!straight_ && set_ == nullptr) {
     mode_t mode = 0666 & ~current_umask();
     if (target_.exists) {
       mode = target_.mode & 0777;
@@ -537,10 +533,23 @@ bool OutputFile::commit(std::string* error) {
         ::fchown(fd_, static_cast<uid_t>(-1), target_.gid);
     }
     if (::fchmod(fd_, mode) != 0) return fail(errno_text(errno), error);
+    // On the disk before it has the name, so that no crash leaves a name on a part of a file.
+    // A frame set's members are synced together when the set commits.
+    if (::fsync(fd_) != 0) return fail(errno_text(errno), error);
   }
-  // On the disk before it has the name, so that no crash leaves a name on a part of a file.
-  // A frame set's members are synced together when the set commits.
-  if (set_ == nullptr && ::fsync(fd_) != 0) return fail(errno_text(errno), error);
+  completed_ = true;
+  return true;
+}
+
+bool OutputFile::commit(std::string* error) {
+  if (!complete(error)) return false;
+  completed_ = false;
+  if (straight_) {
+    close_quietly(fd_);
+    straight_ = false;
+    return true;
+  }
+  if (services::stop_request() != 0) return fail(kStopped, error);
   if (set_ != nullptr) {
     if (::close(fd_) != 0) {
       fd_ = -1;
@@ -559,6 +568,7 @@ bool OutputFile::commit(std::string* error) {
 }
 
 void OutputFile::discard() {
+  completed_ = false;
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   delete sink_;
@@ -667,7 +677,8 @@ bool OutputDirectory::open(const std::string& dir, std::string* error) {
   return fail(dir, errno_text(ENOENT), error);
 }
 
-bool OutputDirectory::commit(const std::string& last, std::string* error) {
+bool OutputDirectory::prepare(std::string* error) {
+  if (prepared_) return true;
   if (private_fd_ < 0) return fail(path_, "the frame set is not open", error);
   if (services::stop_request() != 0) return fail(path_, kStopped, error);
   // Every name must be free or a regular file before the first member moves.
@@ -685,6 +696,13 @@ bool OutputDirectory::commit(const std::string& last, std::string* error) {
   // One sync of the file system puts every member on the disk before any has its name: a
   // fraction of what syncing each of a run's 1471 pictures costs.
   if (::syncfs(private_fd_) != 0) return fail(path_, errno_text(errno), error);
+  prepared_ = true;
+  return true;
+}
+
+bool OutputDirectory::commit(const std::string& last, std::string* error) {
+  if (!prepare(error)) return false;
+  if (services::stop_request() != 0) return fail(path_, kStopped, error);
   std::vector<std::string> order;
   for (const std::string& name : members_) {
     if (name != last) order.push_back(name);
@@ -703,6 +721,7 @@ bool OutputDirectory::commit(const std::string& last, std::string* error) {
 }
 
 void OutputDirectory::discard() {
+  prepared_ = false;
   if (private_fd_ >= 0) {
     for (const std::string& name : made_) ::unlinkat(private_fd_, name.c_str(), 0);
     close_quietly(private_fd_);

@@ -101,7 +101,11 @@ class OutputFile {
   // After a failed commit with Existing::keep: whether a file had taken the name.
   bool name_taken() const { return name_taken_; }
 
-  // Completes the output: flushes and syncs it, then renames it into place. False, with the
+  // Completes the output: flushes it and syncs it to the disk, so that only the rename is
+  // left for commit. False, with the error, when anything failed or a stop was requested;
+  // the output is then discarded.
+  bool complete(std::string* error);
+  // Completes the output if it is not yet, then renames it into place. False, with the
   // error, when anything failed or a stop was requested; the output is then discarded.
   bool commit(std::string* error);
   // Drops an unfinished output, removing its temporary. Written bytes of a stream stay.
@@ -117,6 +121,7 @@ class OutputFile {
   OutputTarget target_;
   Existing existing_ = Existing::replace;
   bool name_taken_ = false;
+  bool completed_ = false;
   int dir_fd_ = -1;                 // the directory the temporary lies in
   int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
   std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight
@@ -149,9 +154,12 @@ class OutputDirectory {
   bool open(const std::string& dir, std::string* error);
   const std::string& path() const { return path_; }
 
-  // Moves every committed member into DIR, replacing same-named regular files (keeping their
-  // permission bits) and `last` after all the others. Fails, moving nothing, when a name in
-  // DIR is taken by anything but a regular file, or a stop was requested.
+  // Makes ready to move: every name the members take in DIR must be free or a regular file
+  // (whose permission bits the member takes), and every member goes to the disk. Fails, the
+  // set discarded, when a name is taken by anything else or a stop was requested.
+  bool prepare(std::string* error);
+  // Prepares the set if it is not yet, then moves every committed member into DIR,
+  // replacing same-named regular files, `last` after all the others.
   bool commit(const std::string& last, std::string* error);
   void discard();
 
@@ -166,6 +174,7 @@ class OutputDirectory {
   std::string private_name_;
   std::vector<std::string> members_;  // committed, in order
   std::vector<std::string> made_;     // every member file created in the private directory
+  bool prepared_ = false;
 };
 
 }  // namespace vortex::exporting

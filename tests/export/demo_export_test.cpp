@@ -61,6 +61,8 @@ class DemoExport : public ::testing::Test {
     error = testing::failure_of([&] {
       gif->finish(host.tick_count(), *screen);
       frames->finish(host.tick_count(), *screen);
+      gif->commit();
+      frames->commit();
     });
     exported = error.empty();
   }

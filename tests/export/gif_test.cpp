@@ -111,7 +111,12 @@ TEST_F(GifExport, AFrameLongerThanOneImageCanWaitGoesOnInOnePixelImages) {
   std::string error;
   ASSERT_TRUE(open_export(gif, &error)) << error;
   gif.on_tick(1, run.shown[0]);
-  ASSERT_EQ(error = failure_of([&] { gif.finish(20000, run.shown[0]); }), "") << error;
+  ASSERT_EQ(error = failure_of([&] {
+              gif.finish(20000, run.shown[0]);
+              gif.commit();
+            }),
+            "")
+      << error;
   GifMovie movie;
   ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
   ASSERT_EQ(movie.images.size(), 2u);
@@ -128,7 +133,12 @@ TEST_F(GifExport, ARunWithoutTicksIsOneStillPicture) {
   GifExporter gif(path());
   std::string error;
   ASSERT_TRUE(open_export(gif, &error)) << error;
-  ASSERT_EQ(error = failure_of([&] { gif.finish(0, screen); }), "") << error;
+  ASSERT_EQ(error = failure_of([&] {
+              gif.finish(0, screen);
+              gif.commit();
+            }),
+            "")
+      << error;
   GifMovie movie;
   ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
   ASSERT_EQ(movie.images.size(), 1u);

@@ -109,11 +109,13 @@ std::string failure_of(F&& f) {
   return "";
 }
 
-// Feeds the whole run to the export and finishes it; false, with the failure, when it throws.
+// Feeds the whole run to the export, finishes and commits it; false, with the failure, when
+// it throws.
 inline bool play(const ScriptedRun& run, Export& out, std::string* error) {
   *error = failure_of([&] {
     for (std::size_t s = 0; s < run.shown.size(); ++s) out.on_tick(s + 1, run.shown[s]);
     out.finish(run.end_tick(), run.shown.back());
+    out.commit();
   });
   return error->empty();
 }

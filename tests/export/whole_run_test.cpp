@@ -64,7 +64,10 @@ class WholeRun : public ::testing::Test {
     }
     end_tick = host.tick_count();
     if (recorder->empty()) record(end_tick, *screen);
-    error = testing::failure_of([&] { gif->finish(end_tick, *screen); });
+    error = testing::failure_of([&] {
+      gif->finish(end_tick, *screen);
+      gif->commit();
+    });
     exported = error.empty();
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
