@@ -98,6 +98,8 @@ class OutputFile {
 
   std::FILE* stream() const { return stream_; }
   const std::string& path() const { return path_; }
+  // Whether complete has run and commit is still to come.
+  bool completed() const { return completed_; }
   // After a failed commit with Existing::keep: whether a file had taken the name.
   bool name_taken() const { return name_taken_; }
 

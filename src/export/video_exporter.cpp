@@ -499,8 +499,8 @@ void VideoExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   }
   std::string error;
   if (encoder_->scratch != nullptr) {
-    // The whole file, copied through the writer.
-    OutputFile out;
+    // The whole file, copied through the writer; commit puts it in place.
+    OutputFile& out = out_;
     if (!out.open(path_, &error)) {
       fail(error);
     } else if (std::fflush(encoder_->scratch) != 0 ||
@@ -513,12 +513,20 @@ void VideoExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
         if (std::fwrite(buffer.data(), 1, n, out.stream()) != n) break;
       }
       if (std::ferror(encoder_->scratch) != 0) fail(path_, std::strerror(errno));
-      if (ok() && !out.commit(&error)) fail(error);
+      if (ok() && !out.complete(&error)) fail(error);
     }
   } else if (!encoder_->straight.commit(&error)) {
     fail(error);
   }
   encoder_.reset();
+  if (!ok()) out_.discard();
+  check();
+}
+
+void VideoExporter::commit() {
+  check();
+  std::string error;
+  if (out_.completed() && !out_.commit(&error)) fail(error);
   check();
 }
 

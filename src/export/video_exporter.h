@@ -29,6 +29,7 @@
 
 #include "export/export.h"
 #include "export/frame_recorder.h"
+#include "export/output_file.h"
 
 namespace vortex::exporting {
 
@@ -64,6 +65,7 @@ class VideoExporter final : public Export {
   void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+  void commit() override;
 
   // Told each frame's tick as it is encoded, for a progress line.
   void set_progress(std::function<void(std::uint64_t tick)> progress) {
@@ -79,6 +81,7 @@ class VideoExporter final : public Export {
   std::string path_;
   VideoSettings settings_;
   std::unique_ptr<Encoder> encoder_;
+  OutputFile out_;  // the file put together in the scratch file, in place at commit
   FrameRecorder recorder_;
   std::uint64_t pending_start_ = 0;
   bool opened_ = false;
