@@ -237,13 +237,14 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
     setup.out = dir.file("out");
     setup.err = dir.file("err");
     const pid_t pid = spawn(setup);
-    // The window whose title names the scene: the run is under way and takes keys.
+    // The window whose title names the scene and the time: the run is under way and takes
+    // keys.
     std::string window;
     ASSERT_TRUE(eventually(
         [&] {
           std::istringstream ids(display.xdotool("search --class vortex"));
           for (std::string id; std::getline(ids, id);) {
-            if (display.xdotool("getwindowname " + id).find("opening") != std::string::npos) {
+            if (display.xdotool("getwindowname " + id).find(':') != std::string::npos) {
               window = id;
               return true;
             }
@@ -251,7 +252,7 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
           return false;
         },
         20s))
-        << how << ": no window showing the opening: " << slurp(dir.file("err"));
+        << how << ": no window showing the run: " << slurp(dir.file("err"));
     display.xdotool("key --window " + window + " Pause");
     ASSERT_TRUE(eventually(
         [&] {
