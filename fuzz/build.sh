@@ -17,27 +17,44 @@ common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitiz
         -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz")
 traced=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined)
 harness=("${common[@]}" -fsanitize=address,undefined)
+# shellcheck disable=SC2207
+libs=($(pkg-config --libs libavcodec libavformat libavutil libpng zlib))
 
-# build_target NAME HARNESS SOURCES...
+# build_target NAME HARNESS SOURCES... [-- SUPPORT...]: the sources carry coverage; the support
+# code after "--" (what they call into but is not under test) is sanitized but not traced.
 build_target() {
   local name="$1" main="$2"
   shift 2
   local objects="$out/obj/$name"
   mkdir -p "$objects"
-  local list=()
+  local list=() flags=("${traced[@]}") jobs=()
   for source in "$@"; do
-    local object="$objects/$(basename "$source" .cpp).o"
-    "$cxx" "${traced[@]}" -c "$source" -o "$object"
+    if [ "$source" = "--" ]; then
+      flags=("${harness[@]}")
+      continue
+    fi
+    local object="$objects/$(basename "$(dirname "$source")")-$(basename "$source" .cpp).o"
+    "$cxx" "${flags[@]}" -c "$source" -o "$object" &
+    jobs+=($!)
     list+=("$object")
   done
   "$cxx" "${harness[@]}" -c "$main" -o "$objects/harness.o"
-  "$cxx" -fsanitize=fuzzer,address,undefined "$objects/harness.o" "${list[@]}" -o "$out/$name"
+  for job in "${jobs[@]}"; do wait "$job"; done
+  "$cxx" -fsanitize=fuzzer,address,undefined "$objects/harness.o" "${list[@]}" "${libs[@]}" \
+    -o "$out/$name"
 }
 
 build_target fuzz_drawing "$root/fuzz/fuzz_drawing.cpp" "$root"/src/gfx/*.cpp &
 drawing=$!
-build_target fuzz_options "$root/fuzz/fuzz_options.cpp" "$root/src/app/options.cpp" \
-  "$root/src/app/option_values.cpp" "$root/src/app/help_text.cpp" "$root/src/services/moment.cpp" &
+# The parser checks output paths with the writer's rules and names the scenes from their table,
+# so the rest of the program's code links in, untraced.
+parser=("$root/src/app/options.cpp" "$root/src/app/option_values.cpp" "$root/src/app/help_text.cpp"
+        "$root/src/services/moment.cpp")
+support=()
+for source in "$root"/src/{gfx,services,demo,export}/*.cpp; do
+  [ "$source" = "$root/src/services/moment.cpp" ] || support+=("$source")
+done
+build_target fuzz_options "$root/fuzz/fuzz_options.cpp" "${parser[@]}" -- "${support[@]}" &
 options=$!
 wait "$drawing"
 wait "$options"
