@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "demo/demo.h"
+#include "demo/run.h"
 #include "demo/scenes.h"
 #include "platform/headless_host.h"
 #include "services/runtime.h"
@@ -16,7 +18,11 @@ namespace vortex::demo::testing {
 
 class DemoTest : public ::testing::Test {
  protected:
-  DemoTest() : runtime(host, screen), d(runtime) {
+  DemoTest()
+      : run(std::make_unique<demo::Run>(host)),
+        screen(run->screen),
+        runtime(run->runtime),
+        d(run->demo) {
     runtime.random.seed_random(150.0);
     gfx::enter_graphics_mode(screen);
     d.state.pi = 3.1415927f;
@@ -45,9 +51,10 @@ class DemoTest : public ::testing::Test {
   int pixel(int x, int y) const { return screen.pixels[static_cast<std::size_t>(y) * 320 + x]; }
 
   platform::HeadlessHost host;
-  gfx::Screen screen;
-  services::Runtime runtime;
-  Demo d;
+  std::unique_ptr<demo::Run> run;
+  gfx::Screen& screen;
+  services::Runtime& runtime;
+  Demo& d;
 };
 
 }  // namespace vortex::demo::testing

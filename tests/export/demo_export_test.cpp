@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "demo/scenes.h"
+#include "demo/run.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_reader.h"
 #include "gif_reader.h"
 #include "platform/headless_host.h"
 #include "scripted_run.h"
-#include "services/runtime.h"
 
 namespace vortex::exporting {
 namespace {
@@ -44,9 +43,8 @@ class DemoExport : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     platform::HeadlessHost host;
-    auto screen = std::make_unique<gfx::Screen>();
-    services::Runtime runtime(host, *screen);
-    demo::Demo d(runtime);
+    auto run = std::make_unique<demo::Run>(host);
+    const gfx::Screen* screen = &run->screen;
     auto gif = std::make_unique<GifExporter>(gif_path());
     auto frames = std::make_unique<FramesExporter>(frames_dir());
     ASSERT_TRUE(testing::open_export(*gif, &error)) << error;
@@ -57,7 +55,7 @@ class DemoExport : public ::testing::Test {
       if (std::count(kCheckedTicks.begin(), kCheckedTicks.end(), t) != 0) seen[t] = shown;
       if (t == kStopTick) throw StopRun{};
     });
-    EXPECT_THROW(demo::run_demo(d), StopRun);
+    EXPECT_THROW(run->play(), StopRun);
     error = testing::failure_of([&] {
       gif->finish(host.tick_count(), *screen);
       frames->finish(host.tick_count(), *screen);

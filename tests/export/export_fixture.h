@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/run.h"
 #include "demo/scenes.h"
 #include "gfx/screen.h"
 #include "platform/headless_host.h"
@@ -46,7 +48,11 @@ inline std::uint32_t default_palette_crc() {
 
 class StartUpRun : public ::testing::Test {
  protected:
-  StartUpRun() : runtime(host, screen), d(runtime) {
+  StartUpRun()
+      : run(std::make_unique<demo::Run>(host)),
+        screen(run->screen),
+        runtime(run->runtime),
+        d(run->demo) {
     dir = std::filesystem::temp_directory_path() /
           ("vortex_export_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -66,9 +72,10 @@ class StartUpRun : public ::testing::Test {
   std::string in_dir(const std::string& name) const { return (dir / name).string(); }
 
   platform::HeadlessHost host;
-  gfx::Screen screen;
-  services::Runtime runtime;
-  demo::Demo d;
+  std::unique_ptr<demo::Run> run;
+  gfx::Screen& screen;
+  services::Runtime& runtime;
+  demo::Demo& d;
   std::filesystem::path dir;
 };
 

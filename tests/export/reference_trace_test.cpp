@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "demo/demo.h"
-#include "demo/scenes.h"
+#include "demo/run.h"
 #include "export/trace.h"
 #include "export_fixture.h"
 #include "gfx/screen.h"
 #include "platform/headless_host.h"
-#include "services/runtime.h"
 
 namespace vortex::exporting {
 namespace {
@@ -21,17 +21,12 @@ namespace {
 // The trace of one whole headless run, written by the trace writer.
 std::string trace_of_a_whole_run() {
   platform::HeadlessHost host;
-  gfx::Screen screen;
-  services::Runtime runtime(host, screen);
-  demo::Demo d(runtime);
+  auto run = std::make_unique<demo::Run>(host);
   std::ostringstream out;
   TraceWriter writer(out);
   writer.open();
-  runtime.pacing.set_observer(&writer);
-  try {
-    demo::run_demo(d);
-  } catch (const services::ProgramEnd&) {
-  }
+  run->runtime.pacing.set_observer(&writer);
+  EXPECT_EQ(run->play().end, demo::RunEnd::finished);
   return out.str();
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/run.h"
 #include "demo/sequence.h"
 #include "export/frame_recorder.h"
 #include "export/gif_exporter.h"
 #include "gif_reader.h"
 #include "platform/headless_host.h"
 #include "scripted_run.h"
-#include "services/runtime.h"
 #include "services/ticks.h"
 
 namespace vortex::exporting {
@@ -44,9 +44,8 @@ class WholeRun : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     platform::HeadlessHost host;
-    auto screen = std::make_unique<gfx::Screen>();
-    services::Runtime runtime(host, *screen);
-    demo::Demo d(runtime);
+    auto run = std::make_unique<demo::Run>(host);
+    const gfx::Screen* screen = &run->screen;
     auto gif = std::make_unique<GifExporter>(gif_path());
     auto recorder = std::make_unique<FrameRecorder>();
     ASSERT_TRUE(testing::open_export(*gif, &error)) << error;
@@ -58,10 +57,7 @@ class WholeRun : public ::testing::Test {
       gif->on_tick(t, shown);
       record(t, shown);
     });
-    try {
-      demo::run_sequence(d, [&](int) { scene_starts.push_back(host.tick_count()); });
-    } catch (const services::ProgramEnd&) {
-    }
+    run->play({.on_scene = [&](int) { scene_starts.push_back(host.tick_count()); }});
     end_tick = host.tick_count();
     if (recorder->empty()) record(end_tick, *screen);
     error = testing::failure_of([&] {
