@@ -137,5 +137,16 @@ TEST(DomInsert, IsTheInsertKeyOnly) {
   EXPECT_FALSE(is_insert("Delete"));
 }
 
+TEST(DomEndsPause, AnyKeyButTheModifiersLocksInsertAndPause) {
+  for (const char* code : {"KeyA", "Space", "Escape", "Enter", "F1", "ArrowUp", "Digit5"}) {
+    EXPECT_TRUE(ends_pause(code)) << code;
+  }
+  for (const char* code :
+       {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight", "MetaLeft",
+        "Insert", "CapsLock", "NumLock", "ScrollLock", "Pause"}) {
+    EXPECT_FALSE(ends_pause(code)) << code;
+  }
+}
+
 }  // namespace
 }  // namespace vortex::platform::web

@@ -49,5 +49,28 @@ TEST(PageQuery, RefusesValuesItCannotRead) {
   for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
 }
 
+TEST(PageMoment, ReadsTheMomentOfALink) {
+  const struct {
+    const char* fragment;
+    std::optional<std::uint64_t> tick;
+  } cases[] = {
+      {"#t=1:02.5", 1137},
+      {"t=1:02.5", 1137},
+      {"#t=0:00", 0},
+      {"#tick=1139", 1139},
+      {"tick=0", 0},
+      {"", std::nullopt},
+      {"#", std::nullopt},
+      {"#t=", std::nullopt},
+      {"#t=62.5", std::nullopt},
+      {"#tick=", std::nullopt},
+      {"#tick=-3", std::nullopt},
+      {"#tick=1:02", std::nullopt},
+      {"#time=1:02", std::nullopt},
+      {"#T=1:02.5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_page_moment(c.fragment), c.tick) << c.fragment;
+}
+
 }  // namespace
 }  // namespace vortex::platform::web

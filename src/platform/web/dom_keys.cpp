@@ -23,4 +23,13 @@ bool is_insert(std::string_view dom_code) {
   return dom_code == "Insert";
 }
 
+bool ends_pause(std::string_view dom_code) {
+  for (std::string_view kept :
+       {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight", "MetaLeft",
+        "MetaRight", "Insert", "CapsLock", "NumLock", "ScrollLock", "Pause"}) {
+    if (dom_code == kept) return false;
+  }
+  return true;
+}
+
 }  // namespace vortex::platform::web

@@ -32,4 +32,8 @@ std::uint8_t status_byte(int dom_modifiers, bool insert_on);
 // The Insert key, whose presses toggle the Insert bit of the status byte.
 bool is_insert(std::string_view dom_code);
 
+// A press that ends a pause: any key but Shift, Ctrl, Alt, the logo keys, Insert and the
+// lock keys (Pause itself toggles it).
+bool ends_pause(std::string_view dom_code);
+
 }  // namespace vortex::platform::web

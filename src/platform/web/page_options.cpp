@@ -1,6 +1,9 @@
 #include "platform/web/page_options.h"
 
 #include <charconv>
+#include <string>
+
+#include "services/moment.h"
 
 namespace vortex::platform::web {
 namespace {
@@ -50,6 +53,15 @@ PageOptionsResult parse_page_query(std::string_view query) {
   }
   if (result.options.stop_tick) result.options.virtual_clock = true;
   return result;
+}
+
+std::optional<std::uint64_t> parse_page_moment(std::string_view fragment) {
+  if (!fragment.empty() && fragment.front() == '#') fragment.remove_prefix(1);
+  if (fragment.substr(0, 2) == "t=") return services::parse_moment(fragment.substr(2));
+  if (fragment.substr(0, 5) == "tick=") {
+    return services::parse_moment("tick:" + std::string(fragment.substr(5)));
+  }
+  return std::nullopt;
 }
 
 }  // namespace vortex::platform::web

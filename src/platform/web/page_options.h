@@ -26,4 +26,8 @@ struct PageOptionsResult {
 // page.
 PageOptionsResult parse_page_query(std::string_view query);
 
+// The moment a link opens the page at: "#t=1:02.5" (minutes:seconds of demo time, the tick in
+// progress then) or "#tick=1139", with or without the '#'. None for any other fragment.
+std::optional<std::uint64_t> parse_page_moment(std::string_view fragment);
+
 }  // namespace vortex::platform::web
