@@ -6,15 +6,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "demo/seek.h"
 #include "platform/web/canvas_frame.h"
 #include "platform/web/page_options.h"
 #include "services/host.h"
 
 namespace vortex::platform::web {
 
-class WebHost final : public services::Host {
+class WebHost final : public demo::PlayerHost {
  public:
   explicit WebHost(const PageOptions& options);
 
@@ -30,6 +32,19 @@ class WebHost final : public services::Host {
   // page keeps the key from the browser. Ignored once the run is over.
   bool key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers);
 
+  // Page clock: while paused the page's waits sleep until the pause ends or a seek is asked
+  // for. Pause toggles it, any other key but the modifiers, the locks and Insert ends it.
+  void poll_keys() override;
+  void toggle_pause();
+  bool paused() const override { return paused_; }
+  // A seek from the page's controls or keys, acted on at the next pass of a wait.
+  void request(const demo::SeekRequest& request) { request_ = request; }
+  std::optional<demo::SeekRequest> take_request() override;
+  void set_tick(std::uint64_t t) override;
+  void show(const gfx::Screen& screen) override { present_if_changed(screen); }
+  void set_timeline(const demo::Timeline& timeline) override { timeline_ = timeline; }
+  const std::optional<demo::Timeline>& timeline() const { return timeline_; }
+
   // Draws the screen on the canvas unless the canvas already shows that frame.
   void present_if_changed(const gfx::Screen& screen);
   // The run is over: no more keys reach the trap.
@@ -41,6 +56,8 @@ class WebHost final : public services::Host {
 
  private:
   double elapsed_ms() const;
+  double now_ms() const;
+  void sit_out_pause();
 
   PageOptions options_;
   double start_ms_;
@@ -49,6 +66,10 @@ class WebHost final : public services::Host {
   double slice_start_ms_;            // virtual clock: when the browser last had control
   bool insert_on_ = false;
   bool finished_ = false;
+  bool paused_ = false;
+  double paused_at_ms_ = 0;
+  std::optional<demo::SeekRequest> request_;
+  std::optional<demo::Timeline> timeline_;
   std::unique_ptr<CanvasFrame> frame_ = std::make_unique<CanvasFrame>();
 };
 
