@@ -25,5 +25,5 @@ cmake --build build-web -j"$(nproc)" --target vortex_web
 
 mkdir -p web/dist
 cp build-web/vortex.js build-web/vortex.wasm web/dist/
-cp web/index.html web/vortex_page.js web/dist/
+cp web/index.html web/vortex_page.js web/favicon.svg web/dist/
 echo "web/dist: $(ls web/dist | tr '\n' ' ')"

@@ -164,6 +164,132 @@ async function main() {
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
     });
 
+    // The native program's picture as the counter first reaches t, made once per tick.
+    const nativeAt = (t) => {
+      if (!existsSync(snapshot(t))) {
+        execFileSync(nativeBinary, ['--png-at', String(t), snapshot(t)], { stdio: 'ignore' });
+      }
+      return decodePng(readFileSync(snapshot(t)));
+    };
+    const tickNow = () => page.evaluate(() => window.vortexTick());
+    const expectCanvasAt = async (t, what) => {
+      assert(await tickNow() === t, `${what}: the page is at tick ${await tickNow()}, not ${t}`);
+      const native = nativeAt(t);
+      try {
+        compareRgba(await readCanvas(page), native.rgba, native.width);
+      } catch (error) {
+        throw new Error(`${what}, tick ${t}: ${error.message}`);
+      }
+    };
+    const waitTick = (t) => page.waitForFunction((want) => window.vortexTick() === want, t,
+                                                 { timeout: 10000, polling: 10 });
+    const pressPaused = async (key) => {
+      const before = await tickNow();
+      await page.keyboard.press(key);
+      await page.waitForFunction((from) => window.vortexTick() !== from, before,
+                                 { timeout: 10000, polling: 10 });
+    };
+
+    await check('a #t= link opens the page at that moment; paused, a new link lands on its tick', async () => {
+      await page.goto(`${server.url}?link#t=1:02.5`);
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexRunEnd() > 0 &&
+                                       window.vortexTick() >= 1137, null, { timeout: RUN_LIMIT_MS });
+      const opened = await tickNow();
+      assert(opened < 1137 + 40, `opened at tick ${opened}, not near 1137 (1:02.5)`);
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+      await page.evaluate(() => { location.hash = '#tick=400'; });
+      await waitTick(400);
+      await expectCanvasAt(400, '#tick=400');
+      await page.evaluate(() => { location.hash = '#t=1:02.5'; });
+      await waitTick(1137);
+      await expectCanvasAt(1137, '#t=1:02.5');
+    });
+
+    await check('paused, the keys seek to every scene start and step, each on the native picture', async () => {
+      assert(await page.evaluate(() => window.vortexPaused()), 'not paused');
+      await pressPaused('Home');
+      const starts = [];
+      for (let scene = 2; scene <= 8; ++scene) {
+        await pressPaused('PageDown');
+        starts.push(await tickNow());
+        await expectCanvasAt(starts.at(-1), `scene ${scene}'s start`);
+        await pressPaused('Period');
+        await expectCanvasAt(starts.at(-1) + 1, `scene ${scene}, a tick on`);
+      }
+      assert(starts.join(' ') === '73 486 656 996 1053 1229 1739', `scene starts ${starts.join(' ')}`);
+      const before = await readCanvas(page);
+      await pressPaused('Period');
+      await pressPaused('Comma');
+      compareRgba(await readCanvas(page), before, 320);
+      await pressPaused('ArrowLeft');
+      await expectCanvasAt(1740 - 91, 'ArrowLeft');
+      await pressPaused('ArrowRight');
+      await expectCanvasAt(1740, 'ArrowRight');
+      await pressPaused('PageUp');
+      await expectCanvasAt(1229, 'PageUp');
+    });
+
+    await check('the timeline marks the scenes; a click or a drag seeks there and updates the link', async () => {
+      const names = await page.evaluate(
+        () => [...document.querySelectorAll('#timeline .mark span')].map((span) => span.textContent));
+      assert(names.join(' ') === 'opening spiral torus face sweeps bath particles finale',
+             `marks: ${names.join(' ')}`);
+      const box = await page.locator('#timeline').boundingBox();
+      const y = box.y + box.height / 2;
+      const landed = async (what) => {
+        const hash = await page.evaluate(() => location.hash);
+        assert(/^#t=\d+:\d\d\.\d\d?$/.test(hash), `${what}: the link is '${hash}'`);
+        const t = await page.evaluate((fragment) => window.vortexLinkTick(fragment), hash);
+        await waitTick(t);
+        await expectCanvasAt(t, `${what} (${hash})`);
+      };
+      for (const fraction of [0.03, 0.2, 0.3, 0.4, 0.54, 0.6, 0.7, 0.8, 0.95]) {
+        await page.mouse.click(box.x + fraction * box.width, y);
+        await landed(`a click at ${fraction} of the timeline`);
+      }
+      await page.mouse.move(box.x + 0.1 * box.width, y);
+      await page.mouse.down();
+      for (const fraction of [0.2, 0.35, 0.5, 0.7]) {
+        await page.mouse.move(box.x + fraction * box.width, y, { steps: 4 });
+      }
+      await page.mouse.up();
+      await landed('a drag to 0.7 of the timeline');
+      const status = await page.locator('#status').textContent();
+      assert(/^particles 1:\d\d \(paused\)$/.test(status), `status: ${status}`);
+    });
+
+    await check('the screenshot button saves the picture on show under the name F12 gives it', async () => {
+      const t = await tickNow();
+      const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#shot').click()]);
+      const name = download.suggestedFilename();
+      assert(name === `vortex-tick-${String(t).padStart(6, '0')}.png`, `saved as ${name}`);
+      const file = join(work, name);
+      await download.saveAs(file);
+      const saved = decodePng(readFileSync(file));
+      const native = nativeAt(t);
+      compareRgba(saved.rgba, native.rgba, 320);
+      assert(readFileSync(file).includes(Buffer.from('pHYs')), 'no pHYs chunk');
+    });
+
+    await check('Pause and the play button toggle; the clock stands still while paused', async () => {
+      const t = await tickNow();
+      await page.waitForTimeout(300);
+      assert(await tickNow() === t, 'the clock moved while paused');
+      await page.keyboard.press('Pause');
+      await page.waitForFunction((from) => window.vortexTick() > from + 3, t, { timeout: 10000 });
+      assert(!(await page.evaluate(() => window.vortexPaused())), 'still paused');
+      await page.locator('#play').click();
+      await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+      const stopped = await tickNow();
+      await page.waitForTimeout(300);
+      assert(await tickNow() === stopped, 'the clock moved after the play button paused');
+      await page.locator('#play').click();
+      await page.waitForFunction((from) => window.vortexTick() > from + 3, stopped, { timeout: 10000 });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+    });
+
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));
     });
