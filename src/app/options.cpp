@@ -357,9 +357,19 @@ std::string help_text(const CLI::App& cli, int columns) {
       {{"Escape",
         "End the demo, with neither Shift, Ctrl nor Alt held; closing the window does "
         "the same"},
-       {"Pause", "Suspend the demo, its clock standing still, until another key is struck"},
+       {"Pause",
+        "Pause the demo, its clock standing still, and play on; any other key but the "
+        "ones below also plays on"},
+       {"Left, Right", "5 s back, forward: exactly where a whole run is at that tick"},
+       {"Page Up, Page Down",
+        "The start of the scene on show (of the one before within 2 s of its start), of the "
+        "next scene"},
+       {"Home", "The start of the demo"},
+       {"., ,", "Paused: one tick forward, back, staying paused"},
        {"Alt+Enter, F11", "Switch between window and full screen"},
-       {"F12", "Write the picture on show to vortex-tick-NNNNNN.png in the working directory"}}};
+       {"F12",
+        "Write the picture on show to vortex-tick-NNNNNN.png in the working directory, N the "
+        "demo's tick"}}};
   const HelpSection statuses{
       "Exit status:",
       {{"0", "The demo ended at the finale or by Escape; --help, --version"},
