@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,6 +205,24 @@ TEST_F(SafeOutput, DevicesAndFifosAreWrittenIntoAndStayWhatTheyAre) {
   reader.join();
   EXPECT_TRUE(received == reference_gif()) << "the reader gets the whole GIF";
   EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A FIFO nobody reads holds the writer in its open at the end of the run; a stop still ends
+// the run there, with nothing left.
+TEST_F(SafeOutput, AStopWhileAFifoWaitsForItsReaderEndsTheRun) {
+  const fs::path fifo = scratch.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = spawn(program({"--gif", fifo.string()}));
+  const auto in_open = [&] {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == SYS_openat;
+  };
+  ASSERT_TRUE(eventually(in_open, 30s)) << "the run never came to open the FIFO";
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(exit_status(pid, 10s), 143);
+  EXPECT_EQ(err(), "vortex: stopped by SIGTERM\n");
+  EXPECT_EQ(entries(scratch.path()), (std::vector<std::string>{"fifo", "log.err", "log.out"}));
 }
 
 // SIGXFSZ is not fatal: a write past the limit fails as on a full disk, with one line and
