@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kListName = "frames.txt";
 constexpr const char* kListHeader =
     "# ffmpeg -f concat -i frames.txt: each picture shows for its duration in seconds from the "
-    "tick in its name; the last is named twice so that its duration counts\n";
+    "tick in its name; the durations add up to the run\n";
 
 }  // namespace
 
@@ -67,7 +67,6 @@ void FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   }
   if (ok()) {
     write_duration(recorder_.current_start(), std::max(end_tick, recorder_.last_tick_seen()));
-    std::fprintf(list_.stream(), "file '%s'\n", frame_file_name(recorder_.current_start()).c_str());
   }
   std::string reason;
   if (ok() && (!list_.commit(&reason) || !set_.prepare(&reason))) fail(reason);

@@ -5,11 +5,14 @@
 // 320x200 indexed with the 5:6 pixel shape recorded. DIR/frames.txt lists the pictures in the
 // concat format of ffmpeg: a comment line, then for each frame `file 'tick-NNNNNN.png'` and
 // `duration S`, its seconds on display, rounded the way the GIF delays are (frame_times.h) but
-// to microseconds; the last picture is named once more, without duration, as that format
-// needs for the last duration to count. A video at the 4:3 shape, in exact 5x6 blocks:
+// to microseconds. Each picture is named once: naming the last again, as was once needed for
+// its duration to count, makes the demuxer count it twice. A video at the 4:3 shape, in exact
+// 5x6 blocks with square pixels, 25 frames a second, lasting the run to the nearest 1/25 s:
 //
-//   ffmpeg -f concat -i DIR/frames.txt -vf "scale=1600:1200:flags=neighbor" -pix_fmt yuv420p
-//   out.mp4
+//   ffmpeg -f concat -i DIR/frames.txt -vf "scale=1600:1200:flags=neighbor,setsar=1"
+//   -pix_fmt yuv420p out.mp4
+//
+// (vortex --video writes such a video itself, faster.)
 //
 // DIR is created when missing. The pictures and the list are written into a private
 // directory inside DIR and moved into DIR by finish, the list last (output_file.h,

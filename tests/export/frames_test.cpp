@@ -73,7 +73,7 @@ TEST_F(FramesExport, ListsEachPictureWithItsDurationForTheConcatDemuxer) {
   const std::vector<std::string> lines = lines_of(out() / "frames.txt");
   const std::vector<std::uint64_t> starts = {0, 3, 4, 6, 9, 10};
   const std::uint64_t end = 12;
-  ASSERT_EQ(lines.size(), 1 + 2 * starts.size() + 1);
+  ASSERT_EQ(lines.size(), 1 + 2 * starts.size()) << "each picture once";
   EXPECT_EQ(lines[0].rfind("# ffmpeg -f concat", 0), 0u) << lines[0];
   long long total = 0;
   for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -83,7 +83,9 @@ TEST_F(FramesExport, ListsEachPictureWithItsDurationForTheConcatDemuxer) {
     EXPECT_EQ(lines[1 + 2 * k], "file '" + frame_file_name(starts[k]) + "'");
     EXPECT_EQ(lines[2 + 2 * k], "duration " + seconds_text(static_cast<std::uint64_t>(duration)));
   }
-  EXPECT_EQ(lines.back(), "file 'tick-000010.png'") << "the last picture named again";
+  EXPECT_EQ(lines.back(), "duration " + seconds_text(static_cast<std::uint64_t>(
+                                            exact_microseconds(12) - exact_microseconds(10))))
+      << "the last picture's duration, ending the list";
   EXPECT_EQ(total, exact_microseconds(end));
   EXPECT_EQ(lines[2], "duration 0.164776") << "three ticks of grey";
 }
