@@ -203,8 +203,8 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   }
   add_exports(options, out, exports,
               progress ? std::function<void(std::uint64_t)>(
-                        [&progress](std::uint64_t t) { progress->update(t); })
-                  : nullptr);
+                             [&progress](std::uint64_t t) { progress->update(t); })
+                       : nullptr);
   run.runtime.pacing.set_observer(&exports);
   host.set_tick_listener(
       [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });

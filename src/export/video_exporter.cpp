@@ -195,8 +195,11 @@ struct VideoExporter::Encoder {
       case VideoFormat::mp4:
         codec->pix_fmt = AV_PIX_FMT_YUV420P;
         av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "tune", "animation", 0);
-        av_dict_set(&options, "crf", "16", 0);
+        // Quality measured against the exact picture: no psychovisual trade-offs, CRF 14, and
+        // finer steps for chroma, where the colour edges between blocks lie.
+        av_dict_set(&options, "tune", "psnr", 0);
+        av_dict_set(&options, "crf", "14", 0);
+        av_dict_set(&options, "x264-params", "chroma-qp-offset=-4", 0);
         // Frames in presentation order, so that the track's length is the last frame's end.
         av_dict_set(&options, "bf", "0", 0);
         break;
@@ -319,11 +322,16 @@ struct VideoExporter::Encoder {
       red[i] = 128 * kOne + kRr * r + kRg * g + kRb * b;
     }
     const int width = settings.width, height = settings.height;
+    // A row that shows the same colours as the one above is a copy of it.
     for (int y = 0; y < height; ++y) {
-      const std::size_t row =
-          static_cast<std::size_t>(row_of[static_cast<std::size_t>(y)]) * columns;
+      const std::size_t at = static_cast<std::size_t>(y);
       std::uint8_t* out = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-      for (int x = 0; x < width; ++x) out[x] = luma[row + column_of[static_cast<std::size_t>(x)]];
+      if (y > 0 && row_of[at] == row_of[at - 1]) {
+        std::memcpy(out, out - frame->linesize[0], static_cast<std::size_t>(width));
+        continue;
+      }
+      const std::uint8_t* row = luma.data() + static_cast<std::size_t>(row_of[at]) * columns;
+      for (int x = 0; x < width; ++x) out[x] = row[column_of[static_cast<std::size_t>(x)]];
     }
     for (int y = 0; y < height / 2; ++y) {
       const std::size_t top =
@@ -332,6 +340,12 @@ struct VideoExporter::Encoder {
           static_cast<std::size_t>(row_of[2 * static_cast<std::size_t>(y) + 1]) * columns;
       std::uint8_t* cb = frame->data[1] + static_cast<std::ptrdiff_t>(y) * frame->linesize[1];
       std::uint8_t* cr = frame->data[2] + static_cast<std::ptrdiff_t>(y) * frame->linesize[2];
+      const std::size_t at = 2 * static_cast<std::size_t>(y);
+      if (y > 0 && row_of[at] == row_of[at - 2] && row_of[at + 1] == row_of[at - 1]) {
+        std::memcpy(cb, cb - frame->linesize[1], static_cast<std::size_t>(width / 2));
+        std::memcpy(cr, cr - frame->linesize[2], static_cast<std::size_t>(width / 2));
+        continue;
+      }
       for (int x = 0; x < width / 2; ++x) {
         const std::size_t left =
             static_cast<std::size_t>(column_of[2 * static_cast<std::size_t>(x)]);

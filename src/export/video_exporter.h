@@ -2,8 +2,9 @@
 // clock.
 //
 // The container and codec follow the format (from the file's extension, or given):
-//   mp4   H.264 (libx264), 4:2:0, CRF 16, preset veryfast, tuned for animation, BT.709 tags;
-//         timestamps in units of 1/1193182 s (exact: tick t is 65536 t units)
+//   mp4   H.264 (libx264), 4:2:0, CRF 14, preset veryfast, tuned for PSNR, chroma QP offset
+//         -4, no B-frames, BT.709 tags; timestamps in units of 1/1193182 s (exact: tick t is
+//         65536 t units)
 //   webm  VP9 (libvpx), 4:2:0, constant quality 24; timestamps in milliseconds
 //   mkv   FFV1, lossless RGB; timestamps in milliseconds
 // Without a rate, every frame of the run (see frame_recorder.h) is one video frame that

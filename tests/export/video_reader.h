@@ -15,6 +15,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "gfx/picture_scaler.h"
+#include "gfx/screen.h"
+#include "scripted_run.h"
+
 namespace vortex::exporting::testing {
 
 struct VideoFrame {
@@ -34,11 +38,12 @@ struct VideoInfo {
   std::int64_t frames = 0;
 };
 
-// Calls each_frame for every frame in presentation order (pixels filled only when
-// with_pixels). False, with the reason, when the file cannot be read.
+// Calls each_frame for every frame in presentation order, its pixels filled when
+// wants_pixels says so of its time stamp (always without it). False, with the reason, when
+// the file cannot be read.
 inline bool read_video(const std::string& path, VideoInfo& info, std::string* error,
                        const std::function<void(const VideoFrame&)>& each_frame = nullptr,
-                       bool with_pixels = true) {
+                       const std::function<bool(std::int64_t pts)>& wants_pixels = nullptr) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
     *error = "cannot open " + path;
@@ -77,7 +82,7 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
       VideoFrame out;
       out.pts = frame->best_effort_timestamp;
       out.duration = frame->pkt_duration;
-      if (with_pixels) {
+      if (!wants_pixels || wants_pixels(out.pts)) {
         if (sws == nullptr) {
           sws = sws_getContext(
               frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
@@ -112,6 +117,33 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
   avcodec_free_context(&codec);
   avformat_close_input(&format);
   return ok;
+}
+
+// The screen as the export must show it at width x height: each pixel an exact block, or
+// the sharp enlargement for other sizes.
+inline std::vector<std::uint32_t> expected_picture(const gfx::Screen& screen, int width,
+                                                   int height) {
+  std::vector<std::uint32_t> rgb;
+  for (const testing::Rgb& c : displayed(screen)) {
+    rgb.push_back(0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 |
+                  static_cast<std::uint32_t>(c[1]) << 8 | c[2]);
+  }
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  if (width % 320 == 0 && height % 200 == 0) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        out[static_cast<std::size_t>(y) * width + x] =
+            rgb[static_cast<std::size_t>(y / (height / 200)) * 320 + x / (width / 320)];
+      }
+    }
+  } else {
+    gfx::PictureScaler scaler;
+    scaler.resize({width, height}, gfx::sharp_prescale(320, width),
+                  gfx::sharp_prescale(200, height));
+    scaler.scale(rgb.data(), out.data(), width);
+  }
+  for (std::uint32_t& p : out) p &= 0xFFFFFFu;
+  return out;
 }
 
 // The peak signal-to-noise ratio of b against a, over the colour components, in dB

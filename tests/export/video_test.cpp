@@ -13,6 +13,7 @@ namespace vortex::exporting {
 namespace {
 
 using testing::displayed;
+using testing::expected_picture;
 using testing::ExportDirTest;
 using testing::opening_like_run;
 using testing::play;
@@ -20,32 +21,6 @@ using testing::read_video;
 using testing::ScriptedRun;
 using testing::VideoFrame;
 using testing::VideoInfo;
-
-// The screen as the export must show it at width x height: each pixel an exact block, or
-// the sharp enlargement for other sizes.
-std::vector<std::uint32_t> expected_picture(const gfx::Screen& screen, int width, int height) {
-  std::vector<std::uint32_t> rgb;
-  for (const testing::Rgb& c : displayed(screen)) {
-    rgb.push_back(0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 |
-                  static_cast<std::uint32_t>(c[1]) << 8 | c[2]);
-  }
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
-  if (width % 320 == 0 && height % 200 == 0) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        out[static_cast<std::size_t>(y) * width + x] =
-            rgb[static_cast<std::size_t>(y / (height / 200)) * 320 + x / (width / 320)];
-      }
-    }
-  } else {
-    gfx::PictureScaler scaler;
-    scaler.resize({width, height}, gfx::sharp_prescale(320, width),
-                  gfx::sharp_prescale(200, height));
-    scaler.scale(rgb.data(), out.data(), width);
-  }
-  for (std::uint32_t& p : out) p &= 0xFFFFFFu;
-  return out;
-}
 
 // Seconds of tick t, exactly.
 double tick_seconds(double t) {

@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +14,14 @@
 #include "demo/run.h"
 #include "demo/sequence.h"
 #include "export/frame_recorder.h"
+#include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
+#include "export/video_exporter.h"
 #include "gif_reader.h"
 #include "platform/headless_host.h"
 #include "scripted_run.h"
 #include "services/ticks.h"
+#include "video_reader.h"
 
 namespace vortex::exporting {
 namespace {
@@ -100,6 +105,118 @@ TEST_F(WholeRun, TheGifShowsEveryFrameForItsTicks) {
         << "frame " << k;
   }
   EXPECT_EQ(movie.total_delay(), static_cast<long long>(services::tick_centiseconds(end_tick)));
+}
+
+// The whole demo to the frames export and the default video (1600x1200 .mp4), with the
+// screens of a frame of each scene kept to compare.
+class WholeRunVideo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = fs::temp_directory_path() / ("vortex-whole-video-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    platform::HeadlessHost host;
+    auto screen = std::make_unique<gfx::Screen>();
+    services::Runtime runtime(host, *screen);
+    demo::Demo d(runtime);
+    const VideoSettings settings;
+    auto video = std::make_unique<VideoExporter>(video_path(), settings);
+    auto frames = std::make_unique<FramesExporter>(dir / "frames");
+    auto recorder = std::make_unique<FrameRecorder>();
+    ASSERT_TRUE(testing::open_export(*video, &error)) << error;
+    ASSERT_TRUE(testing::open_export(*frames, &error)) << error;
+    std::vector<std::uint64_t> scene_starts;
+    std::size_t kept_scene = 0;
+    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
+      video->on_tick(t, shown);
+      frames->on_tick(t, shown);
+      const std::optional<FrameStart> start = recorder->observe(t, shown);
+      if (!start) return;
+      starts.push_back(start->tick);
+      // The first frame of the opening (one grey frame), and of every other scene the first
+      // at least 20 ticks into it.
+      const std::uint64_t into = scene_starts.size() == 1 ? 0 : 20;
+      if (!scene_starts.empty() && start->tick >= scene_starts.back() + into &&
+          kept_scene < scene_starts.size()) {
+        kept[start->tick] = shown;
+        kept_scene = scene_starts.size();
+      }
+    });
+    try {
+      demo::run_sequence(d, [&](int) { scene_starts.push_back(host.tick_count()); });
+    } catch (const services::ProgramEnd&) {
+    }
+    end_tick = host.tick_count();
+    scenes = scene_starts.size();
+    error = testing::failure_of([&] {
+      video->finish(end_tick, *screen);
+      frames->finish(end_tick, *screen);
+    });
+    exported = error.empty();
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir); }
+  void SetUp() override { ASSERT_TRUE(exported) << error; }
+
+  static std::string video_path() { return (dir / "demo.mp4").string(); }
+
+  static inline fs::path dir;
+  static inline std::vector<std::uint64_t> starts;  // of every frame
+  static inline std::map<std::uint64_t, gfx::Screen> kept;
+  static inline std::size_t scenes = 0;
+  static inline std::uint64_t end_tick = 0;
+  static inline bool exported = false;
+  static inline std::string error;
+};
+
+TEST_F(WholeRunVideo, TheListsDurationsAddUpToTheRun) {
+  std::ifstream list(dir / "frames" / "frames.txt");
+  std::string line;
+  std::vector<std::string> files;
+  std::uint64_t microseconds = 0;
+  while (std::getline(list, line)) {
+    if (line.rfind("file '", 0) == 0) files.push_back(line.substr(6, line.size() - 7));
+    if (line.rfind("duration ", 0) == 0) {
+      const std::size_t dot = line.find('.');
+      microseconds +=
+          std::stoull(line.substr(9, dot - 9)) * 1000000 + std::stoull(line.substr(dot + 1));
+    }
+  }
+  ASSERT_EQ(files.size(), starts.size()) << "each picture once";
+  for (std::size_t k = 0; k < files.size(); ++k) EXPECT_EQ(files[k], frame_file_name(starts[k]));
+  EXPECT_EQ(microseconds, services::tick_microseconds(end_tick));
+  EXPECT_EQ(microseconds, 103644232u) << "1887 ticks";
+}
+
+TEST_F(WholeRunVideo, TheVideoHasEveryFrameAtItsTimeAndLastsTheRun) {
+  ASSERT_EQ(kept.size(), scenes) << "a frame of every scene";
+  testing::VideoInfo info;
+  std::string read_error;
+  std::vector<std::int64_t> pts;
+  std::map<std::uint64_t, double> quality;
+  const auto kept_at = [](std::int64_t at) {
+    return at % 65536 == 0 && kept.count(static_cast<std::uint64_t>(at / 65536)) != 0;
+  };
+  ASSERT_TRUE(testing::read_video(
+      video_path(), info, &read_error,
+      [&](const testing::VideoFrame& f) {
+        pts.push_back(f.pts);
+        if (!kept_at(f.pts)) return;
+        const auto tick = static_cast<std::uint64_t>(f.pts / 65536);
+        quality[tick] = testing::psnr(testing::expected_picture(kept[tick], 1600, 1200), f.pixels);
+      },
+      kept_at))
+      << read_error;
+  EXPECT_EQ(info.width, 1600);
+  EXPECT_EQ(info.height, 1200);
+  EXPECT_EQ(av_cmp_q(info.sample_aspect, AVRational{1, 1}), 0) << "square pixels, 4:3";
+  ASSERT_EQ(pts.size(), starts.size());
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    EXPECT_EQ(pts[k], static_cast<std::int64_t>(starts[k]) * 65536) << "frame " << k;
+  }
+  EXPECT_EQ(info.stream_duration, static_cast<std::int64_t>(end_tick) * 65536);
+  EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, 103.644232, 0.001);
+  ASSERT_EQ(quality.size(), kept.size());
+  for (const auto& [tick, db] : quality) EXPECT_GE(db, 40.0) << "the frame from tick " << tick;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The video written to the standard output: a stream the libraries read back whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "export/video_reader.h"
+#include "scratch_directory.h"
+
+namespace vortex::app {
+namespace {
+
+TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
+  const struct {
+    const char* format;
+    AVRational time_base;
+  } cases[] = {{"mkv", {1, 1000}}, {"webm", {1, 1000}}, {"mp4", {1, 1193182}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const testing::ScratchDirectory dir("vortex_video_stdout");
+    testing::ChildSetup setup;
+    setup.args = {"--video", "-", "--video-format", c.format, "--export-size", "160x120"};
+    setup.out = dir.file("video");
+    setup.err = dir.file("err");
+    ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
+        << testing::slurp(setup.err);
+    EXPECT_EQ(testing::slurp(setup.err), "headless run: 2079 waits, 1887 ticks, 103.64 s\n")
+        << "the summary leaves the standard output to the video";
+    exporting::testing::VideoInfo info;
+    std::string error;
+    std::vector<std::int64_t> pts;
+    ASSERT_TRUE(exporting::testing::read_video(
+        setup.out.string(), info, &error,
+        [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
+        [](std::int64_t) { return false; }))
+        << error;
+    EXPECT_EQ(pts.size(), 1471u);
+    EXPECT_EQ(av_cmp_q(info.time_base, c.time_base), 0);
+    ASSERT_FALSE(pts.empty());
+    EXPECT_EQ(pts.front(), 0);
+    // The last frame starts at tick 1850: 101.612 s.
+    EXPECT_EQ(pts.back(), std::llround(1850 * 65536.0 / 1193182.0 / av_q2d(info.time_base)));
+  }
+}
+
+}  // namespace
+}  // namespace vortex::app
