@@ -116,9 +116,8 @@ class WholeRunVideo : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     platform::HeadlessHost host;
-    auto screen = std::make_unique<gfx::Screen>();
-    services::Runtime runtime(host, *screen);
-    demo::Demo d(runtime);
+    auto run = std::make_unique<demo::Run>(host);
+    const gfx::Screen* screen = &run->screen;
     const VideoSettings settings;
     auto video = std::make_unique<VideoExporter>(video_path(), settings);
     auto frames = std::make_unique<FramesExporter>(dir / "frames");
@@ -142,15 +141,14 @@ class WholeRunVideo : public ::testing::Test {
         kept_scene = scene_starts.size();
       }
     });
-    try {
-      demo::run_sequence(d, [&](int) { scene_starts.push_back(host.tick_count()); });
-    } catch (const services::ProgramEnd&) {
-    }
+    run->play({.on_scene = [&](int) { scene_starts.push_back(host.tick_count()); }});
     end_tick = host.tick_count();
     scenes = scene_starts.size();
     error = testing::failure_of([&] {
       video->finish(end_tick, *screen);
       frames->finish(end_tick, *screen);
+      video->commit();
+      frames->commit();
     });
     exported = error.empty();
   }
