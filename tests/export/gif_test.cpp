@@ -81,6 +81,39 @@ TEST_F(GifExport, WritesOneImagePerChangeStartingWithinHalfAHundredthOfItsTick) 
   EXPECT_EQ(rect(5), (Rect{0, 0, 1, 1}));
 }
 
+TEST_F(GifExport, AnotherSizeShowsEachOutputPixelsNearestScreenPixel) {
+  const ScriptedRun run = opening_like_run();
+  for (const auto& [width, height] :
+       {std::pair{640, 480}, std::pair{1000, 750}, std::pair{160, 100}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    GifExporter gif(path(), width, height);
+    std::string error;
+    ASSERT_TRUE(testing::open_export(gif, &error)) << error;
+    ASSERT_TRUE(play(run, gif, &error)) << error;
+    GifMovie movie;
+    ASSERT_TRUE(read_gif(path(), movie, &error)) << error;
+    EXPECT_EQ(movie.width, width);
+    EXPECT_EQ(movie.height, height);
+    EXPECT_EQ(movie.global_table.size(), 128u) << "the palette's colours, no blends";
+    const std::vector<std::uint64_t> starts = {0, 3, 4, 6, 9, 10};
+    ASSERT_EQ(movie.images.size(), starts.size());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::vector<testing::Rgb> screen = displayed(run.shown[starts[k]]);
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          // The centre of output pixel (x, y) falls on screen pixel (sx, sy).
+          const int sx = (2 * x + 1) * 320 / (2 * width);
+          const int sy = (2 * y + 1) * 200 / (2 * height);
+          wrong += movie.images[k].canvas[static_cast<std::size_t>(y) * width + x] !=
+                   screen[static_cast<std::size_t>(sy) * 320 + sx];
+        }
+      }
+      EXPECT_EQ(wrong, 0) << "frame " << k;
+    }
+  }
+}
+
 TEST_F(GifExport, LoopsAndTakesThePaletteOfMostFramesAsItsGlobalTable) {
   const ScriptedRun run = opening_like_run();
   const GifMovie movie = export_and_read(run);
