@@ -43,14 +43,15 @@ struct Timeline {
   int scene_at(std::uint64_t t) const;
 };
 
-// Spiral passes between two saved states: about 9 ms of fast-forwarding on a fast machine.
+// Passes of a scene that can resume part-way (the spiral, the torus) between two saved states:
+// about 9 ms of fast-forwarding through the spiral on a fast machine.
 inline constexpr int kPassesBetweenCheckpoints = 50;
 
 class CheckpointTable {
  public:
   // Runs the whole demo once on a virtual clock (about a tenth of a second), saving the state
-  // at each scene start and at every kPassesBetweenCheckpoints-th pass of the spiral. A stop
-  // request ends it as it ends a run (StopRequested).
+  // at each scene start and at every kPassesBetweenCheckpoints-th pass of the spiral and the
+  // torus. A stop request ends it as it ends a run (StopRequested).
   static CheckpointTable record();
 
   // The latest state saved with the counter below tick, from which a run on the virtual clock

@@ -27,7 +27,7 @@ struct Scene {
 inline constexpr std::array<Scene, 8> kScenes{{
     {1, "opening", start_up},
     {2, "spiral", [](Demo& d) { scene_spiral(d); }, scene_spiral},
-    {3, "torus", scene_torus},
+    {3, "torus", [](Demo& d) { scene_torus(d); }, scene_torus},
     {4, "face", scene_face},
     {5, "sweeps", scene_sweeps},
     {6, "bath", scene_bath},

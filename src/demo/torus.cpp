@@ -49,11 +49,16 @@ float screen_y(float y, float f) {
 
 }  // namespace
 
-void scene_torus(Demo& d) {
+void scene_torus(Demo& d, int first_pass) {
   DemoState& s = d.state;
+  // A resumed scene finds the screen, the text colour and the turned points as the passes
+  // before left them; only its tables and the swing are worked out again.
+  const bool resumed = first_pass > 0;
 
-  d.clear_screen();
-  d.set_text_colour(255);
+  if (!resumed) {
+    d.clear_screen();
+    d.set_text_colour(255);
+  }
 
   const float ring_step = 32.0f;
   const float tube_step = 64.0f;
@@ -73,32 +78,37 @@ void scene_torus(Demo& d) {
     cos_table[to_int(ext(i))] = torus::table_cosine(i, s.pi);
     sin_table[to_int(ext(i))] = torus::table_sine(i, s.pi);
   }
-  d.clear_screen();
-
-  // Ring-major: n = (a / 32) * 16 + b / 64, points 0 to 511.
   float n = 0.0f;
-  for (float a = 0.0f; !(ext(a) > 1023.0L); a = static_cast<float>(ext(a) + ext(ring_step))) {
-    for (float b = 0.0f; !(ext(b) > 1023.0L); b = static_cast<float>(ext(b) + ext(tube_step))) {
-      const Extended cos_a = ext(cos_table[to_int(ext(a))]);
-      const Extended sin_a = ext(sin_table[to_int(ext(a))]);
-      const Extended cos_b = ext(cos_table[to_int(ext(b))]);
-      const Extended sin_b = ext(sin_table[to_int(ext(b))]);
-      s.point_x[to_int(ext(n))] =
-          static_cast<float>(cos_a * (cos_b * ext(tube_radius) + ext(ring_radius)));
-      s.point_y[to_int(ext(n))] = static_cast<float>(sin_b * ext(tube_radius));
-      s.point_z[to_int(ext(n))] =
-          static_cast<float>(sin_a * (cos_b * ext(tube_radius) + ext(ring_radius)));
-      n = static_cast<float>(ext(n) + 1.0L);
+  if (!resumed) {
+    d.clear_screen();
+    // Ring-major: n = (a / 32) * 16 + b / 64, points 0 to 511.
+    for (float a = 0.0f; !(ext(a) > 1023.0L); a = static_cast<float>(ext(a) + ext(ring_step))) {
+      for (float b = 0.0f; !(ext(b) > 1023.0L); b = static_cast<float>(ext(b) + ext(tube_step))) {
+        const Extended cos_a = ext(cos_table[to_int(ext(a))]);
+        const Extended sin_a = ext(sin_table[to_int(ext(a))]);
+        const Extended cos_b = ext(cos_table[to_int(ext(b))]);
+        const Extended sin_b = ext(sin_table[to_int(ext(b))]);
+        s.point_x[to_int(ext(n))] =
+            static_cast<float>(cos_a * (cos_b * ext(tube_radius) + ext(ring_radius)));
+        s.point_y[to_int(ext(n))] = static_cast<float>(sin_b * ext(tube_radius));
+        s.point_z[to_int(ext(n))] =
+            static_cast<float>(sin_a * (cos_b * ext(tube_radius) + ext(ring_radius)));
+        n = static_cast<float>(ext(n) + 1.0L);
+      }
     }
   }
   float phase = 0.0f;
   float distance = 1000.0f;
 
+  int pass = 0;
   for (float frame = 1.0f; !(ext(frame) > ext(frame_count));
-       frame = static_cast<float>(ext(frame) + 1.0L)) {
+       frame = static_cast<float>(ext(frame) + 1.0L), ++pass) {
     const float previous_distance = distance;
     distance = torus::frame_distance(sin_table[to_int(ext(phase))]);
     phase = torus::next_phase(phase);
+    // Resumed part-way: the passes before only swing the torus on to where it stands.
+    if (pass < first_pass) continue;
+    d.pass_begins(pass);
     const float c1 = cos_table[to_int(ext(rotation_step_x))];
     const float s1 = sin_table[to_int(ext(rotation_step_x))];
     const float c2 = cos_table[to_int(ext(rotation_step_y))];

@@ -6,8 +6,9 @@
 
 namespace vortex::demo {
 
-// The scene: the rotating point torus.
-void scene_torus(Demo& d);
+// The scene: the rotating point torus; from first_pass on, when the run resumes part-way
+// through it.
+void scene_torus(Demo& d, int first_pass = 0);
 
 namespace torus {
 

@@ -227,8 +227,9 @@ TEST(CheckpointTableTest, SavesEachSceneStartAndSpiralPassesInRunOrder) {
     EXPECT_EQ(table().scene_start(scene).position, (Position{scene, 0}));
     EXPECT_EQ(table().scene_start(scene).tick, table().timeline().scene_starts[scene - 1]);
   }
-  EXPECT_EQ(saved.size(),
-            static_cast<std::size_t>(kSceneCount + 600 / kPassesBetweenCheckpoints - 1));
+  // The spiral's 600 passes and the torus's 170 can be resumed part-way.
+  EXPECT_EQ(saved.size(), static_cast<std::size_t>(kSceneCount + 600 / kPassesBetweenCheckpoints -
+                                                   1 + 170 / kPassesBetweenCheckpoints));
   for (std::size_t i = 1; i < saved.size(); ++i) {
     EXPECT_LE(saved[i - 1].tick, saved[i].tick);
     EXPECT_LT(saved[i - 1].wait_calls, saved[i].wait_calls);
@@ -256,8 +257,9 @@ TEST(SeekTest, ThePlayAfterASeekIsTheWholeRunsFromThere) {
   // Back into the spiral, forward into the particles, back across scenes into the torus.
   for (const SeekRequest& request :
        {SeekRequest{Command::to_tick, 300}, SeekRequest{Command::to_tick, 1500},
-        SeekRequest{Command::back, 0}, SeekRequest{Command::forward, 0},
-        SeekRequest{Command::previous_scene, 0}, SeekRequest{Command::next_scene, 0}}) {
+        SeekRequest{Command::to_tick, 600}, SeekRequest{Command::back, 0},
+        SeekRequest{Command::forward, 0}, SeekRequest{Command::previous_scene, 0},
+        SeekRequest{Command::next_scene, 0}}) {
     SeekablePlay play;
     play.player.script = {{700, request}};
     ASSERT_TRUE(play.play({0, 0}));
