@@ -69,6 +69,19 @@ inline const std::string& binary_for_others() {
   return copy.path;
 }
 
+// The environment of a child that opens a window on the X display named. In a sanitized build
+// (ASAN_OPTIONS set) its leak check looks past what the system's D-Bus and Mesa libraries keep
+// once SDL has opened the display; their stacks need the slow unwinder to be told apart.
+inline std::vector<std::string> display_env(const std::string& display) {
+  std::vector<std::string> env{"DISPLAY=" + display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+    env.push_back(std::string("ASAN_OPTIONS=") + asan + ":fast_unwind_on_malloc=0");
+    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORTEX_SOURCE_DIR +
+                  "/tests/platform/display_leaks.supp:print_suppressions=0");
+  }
+  return env;
+}
+
 inline pid_t spawn(const ChildSetup& setup) {
   const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
   const std::string binary = drops_to_nobody ? binary_for_others() : std::string(VORTEX_BINARY);
@@ -116,7 +129,9 @@ bool eventually(Condition condition, std::chrono::milliseconds guard) {
 
 // The exit status, or -1 if the program ended by a signal or did not end by itself within
 // the guard time (it is then killed).
-inline int exit_status(pid_t pid, std::chrono::milliseconds guard = std::chrono::seconds(30)) {
+// The guard only keeps a hung child from hanging the suite: a sanitized build on a loaded
+// machine may take minutes over a whole run with every export.
+inline int exit_status(pid_t pid, std::chrono::milliseconds guard = std::chrono::minutes(5)) {
   int raw = 0;
   if (!eventually([&] { return ::waitpid(pid, &raw, WNOHANG) == pid; }, guard)) {
     ::kill(pid, SIGKILL);

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vortex::app::testing::ChildSetup;
+using vortex::app::testing::display_env;
 using vortex::app::testing::eventually;
 using vortex::app::testing::exit_status;
 using vortex::app::testing::ScratchDirectory;
@@ -233,7 +234,7 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
     ScratchDirectory dir("vortex_signal_window");
     ChildSetup setup;
     if (fullscreen) setup.args = {"--fullscreen"};
-    setup.env = {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    setup.env = display_env(display.name());
     setup.out = dir.file("out");
     setup.err = dir.file("err");
     const pid_t pid = spawn(setup);

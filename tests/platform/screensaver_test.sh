@@ -40,7 +40,7 @@ export DISPLAY=":$(cat "$scratch/display")"
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
 # A sanitized build's leak check looks past the system libraries that SDL opens the display
 # with (their stacks need the slow unwinder to be told apart).
-export LSAN_OPTIONS="suppressions='$(cd "$(dirname "$0")" && pwd)/display_leaks.supp'${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions='$(cd "$(dirname "$0")" && pwd)/display_leaks.supp':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # The colour at x,y of the root window's screenshot $1, as RRGGBB.
@@ -86,14 +86,15 @@ wait_for_letterbox() {
   return 1
 }
 
-# Ends vortex ($1) with SIGTERM: it must be gone within a second, with the status and the one
-# line of a stop; the window ($2) must still be there.
+# Ends vortex ($1) with SIGTERM: it must be gone soon (10 s at the most, for a sanitized build
+# on a busy machine), with the status and the one line of a stop; the window ($2) must still be
+# there.
 stop_and_check() {
   local pid="$1" window="$2" status=0
   kill -TERM "$pid"
-  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$pid" 2>/dev/null; then
-    fail "vortex still runs a second after SIGTERM"
+    fail "vortex still runs 10 s after SIGTERM"
     kill -KILL "$pid"
   fi
   wait "$pid" || status=$?

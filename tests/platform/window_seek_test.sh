@@ -37,6 +37,12 @@ for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
 [[ -s "$scratch/display" ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$scratch/display")"
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A sanitized build's leak check looks past the system libraries that SDL opens the display
+# with (their stacks need the slow unwinder to be told apart).
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+  export LSAN_OPTIONS="suppressions='$(cd "$(dirname "$0")" && pwd)/display_leaks.supp':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 
 # Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
 # and window.
@@ -171,7 +177,11 @@ for case in "--scale 8|1280x960|vortex: --scale 8 (2560x1920) is larger than the
   IFS='|' read -r options size note <<<"$case"
   read -r -a args <<<"$options"
   start "${args[@]}"
-  sleep 0.3
+  # The window is placed and its note said soon after the start (later in a sanitized build).
+  for _ in $(seq 100); do
+    [[ "$(geometry)" == "$size" && (-z "$note" || -s "$scratch/err") ]] && break
+    sleep 0.1
+  done
   [[ "$(geometry)" == "$size" ]] || fail "$options: a $(geometry) window, not $size"
   [[ "$(head -1 "$scratch/err")" == "$note" ]] || fail "$options: said '$(cat "$scratch/err")'"
   kill -TERM "$pid"
