@@ -4,7 +4,7 @@
 # XSCREENSAVER_WINDOW variable. Screenshots of the root window show the grey opening
 # letterboxed at 4:3 in the window, black bars beside or above and below it, and nothing of
 # the window's own red background left; after the window is resized the picture fits its new
-# shape; SIGTERM ends the program within a second, and the window itself stays. A window id
+# shape; SIGTERM ends the program at once, and the window itself stays. A window id
 # that names no window is one line and status 1.
 #   tests/platform/screensaver_test.sh VORTEX X_TEST_WINDOW
 # With SCREENSAVER_SHOTS=DIR the screenshots are kept in DIR.
@@ -15,33 +15,9 @@ for tool in Xvfb import convert xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {  # the programs on the display first, then the display
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-# A display of its own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
-[[ -s "$scratch/display" ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
-unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
-# A sanitized build's leak check looks past the system libraries that SDL opens the display
-# with (their stacks need the slow unwinder to be told apart).
-export LSAN_OPTIONS="suppressions='$(cd "$(dirname "$0")" && pwd)/display_leaks.supp':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
+start_display 800x600
 
 # The colour at x,y of the root window's screenshot $1, as RRGGBB.
 colour_at() {

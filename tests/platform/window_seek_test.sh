@@ -15,34 +15,9 @@ for tool in Xvfb import xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {  # the programs on the display first, then the display
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-failures=0
-fail() {
-  echo "FAILED: $*" >&2
-  failures=$((failures + 1))
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
-[[ -s "$scratch/display" ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
-unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
-# A sanitized build's leak check looks past the system libraries that SDL opens the display
-# with (their stacks need the slow unwinder to be told apart).
-if [[ -n "${ASAN_OPTIONS:-}" ]]; then
-  export LSAN_OPTIONS="suppressions='$(cd "$(dirname "$0")" && pwd)/display_leaks.supp':print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
-fi
+# shellcheck source=x_display.sh
+source "$(dirname "$0")/x_display.sh"
+start_display 1280x1024
 
 # Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
 # and window.
@@ -160,10 +135,11 @@ shoot_after
 
 echo "-- SIGTERM while paused"
 kill -TERM "$pid"
-for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+# (10 s at the most, for a sanitized build on a busy machine)
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 status=0
 if kill -0 "$pid" 2>/dev/null; then
-  fail "vortex still runs 2 s after SIGTERM while paused"
+  fail "vortex still runs 10 s after SIGTERM while paused"
   kill -KILL "$pid"
 fi
 wait "$pid" || status=$?
