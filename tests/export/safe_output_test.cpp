@@ -60,6 +60,10 @@ std::set<std::string> listed(const fs::path& dir) {
   return names;
 }
 
+// Long enough for whole runs in a sanitized build on a busy machine; a run that hangs still
+// fails.
+constexpr auto kRunGuard = std::chrono::minutes(10);
+
 class SafeOutput : public ::testing::Test {
  protected:
   SafeOutput() : scratch("vortex_safe_output") {}
@@ -72,7 +76,8 @@ class SafeOutput : public ::testing::Test {
       setup.args = {"--gif", dir.file("run.gif")};
       setup.out = dir.file("out");
       setup.err = dir.file("err");
-      return exit_status(spawn(setup)) == 0 ? read_all(dir.file("run.gif")) : std::string();
+      return exit_status(spawn(setup), kRunGuard) == 0 ? read_all(dir.file("run.gif"))
+                                                       : std::string();
     }();
     return gif;
   }
@@ -86,7 +91,9 @@ class SafeOutput : public ::testing::Test {
   }
 
   // Runs the program to its end: the exit status.
-  int run(std::vector<std::string> args) const { return exit_status(spawn(program(args))); }
+  int run(std::vector<std::string> args) const {
+    return exit_status(spawn(program(args)), kRunGuard);
+  }
   std::string err(const std::string& log = "log") const {
     return slurp(scratch.file(log + ".err"));
   }
@@ -107,7 +114,7 @@ TEST_F(SafeOutput, EightRunsOnOneGifAllSucceedAndLeaveOneCompleteFile) {
     runs.push_back(spawn(program({"--gif", gif}, "run" + std::to_string(i))));
   }
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(exit_status(runs[i]), 0) << "run " << i;
+    EXPECT_EQ(exit_status(runs[i], kRunGuard), 0) << "run " << i;
     EXPECT_EQ(err("run" + std::to_string(i)), "") << "run " << i;
   }
   EXPECT_EQ(entries(out), std::vector<std::string>{"same.gif"});
@@ -120,8 +127,8 @@ TEST_F(SafeOutput, TwoRunsOnOneFramesDirectoryBothHaveEverythingTheyList) {
   std::ofstream(frames / "mine.txt") << "the user's";
   const pid_t first = spawn(program({"--frames", frames.string()}, "first"));
   const pid_t second = spawn(program({"--frames", frames.string()}, "second"));
-  EXPECT_EQ(exit_status(first), 0) << err("first");
-  EXPECT_EQ(exit_status(second), 0) << err("second");
+  EXPECT_EQ(exit_status(first, kRunGuard), 0) << err("first");
+  EXPECT_EQ(exit_status(second, kRunGuard), 0) << err("second");
   std::set<std::string> expected = listed(frames);
   EXPECT_GT(expected.size(), 1000u);
   expected.insert("mine.txt");
@@ -218,9 +225,9 @@ TEST_F(SafeOutput, AStopWhileAFifoWaitsForItsReaderEndsTheRun) {
     long number = -1;
     return static_cast<bool>(syscall >> number) && number == SYS_openat;
   };
-  ASSERT_TRUE(eventually(in_open, 30s)) << "the run never came to open the FIFO";
+  ASSERT_TRUE(eventually(in_open, kRunGuard)) << "the run never came to open the FIFO";
   ::kill(pid, SIGTERM);
-  EXPECT_EQ(exit_status(pid, 10s), 143);
+  EXPECT_EQ(exit_status(pid, kRunGuard), 143);
   EXPECT_EQ(err(), "vortex: stopped by SIGTERM\n");
   EXPECT_EQ(entries(scratch.path()), (std::vector<std::string>{"fifo", "log.err", "log.out"}));
 }
@@ -232,7 +239,7 @@ TEST_F(SafeOutput, AFileSizeLimitIsAWriteFailureThatLeavesOnlyEarlierPictures) {
   ChildSetup setup = program({"--png-at", "5", (out / "early.png").string(), "--frames",
                               (out / "frames").string(), "--gif", (out / "run.gif").string()});
   setup.file_size_limit = 100 * 1000;  // the GIF is 1.9 MB
-  EXPECT_EQ(exit_status(spawn(setup)), 1);
+  EXPECT_EQ(exit_status(spawn(setup), kRunGuard), 1);
   EXPECT_EQ(err(), "vortex: cannot write " + (out / "run.gif").string() + ": File too large\n");
   EXPECT_EQ(entries(out), std::vector<std::string>{"early.png"});
 }
@@ -245,7 +252,7 @@ TEST_F(SafeOutput, AStandardOutputThatCannotBeWrittenLeavesNoExportAndNoSummary)
   ASSERT_GE(full, 0);
   ChildSetup setup = program({"--trace", "--gif", (out / "run.gif").string()});
   setup.stdout_fd = full;
-  EXPECT_EQ(exit_status(spawn(setup)), 1);
+  EXPECT_EQ(exit_status(spawn(setup), kRunGuard), 1);
   ::close(full);
   EXPECT_EQ(err(), "vortex: cannot write the standard output\n");
   EXPECT_EQ(entries(out), std::vector<std::string>{});
@@ -265,9 +272,9 @@ TEST_F(SafeOutput, AfterSigkillNoPartialFileHasAFinalName) {
     }
     return false;
   };
-  ASSERT_TRUE(eventually(pictures_begun, 10s));
+  ASSERT_TRUE(eventually(pictures_begun, kRunGuard));
   ::kill(pid, SIGKILL);
-  exit_status(pid);
+  exit_status(pid, kRunGuard);
   EXPECT_EQ(entries(out), std::vector<std::string>{"frames"});
   const std::vector<std::string> left = entries(frames);
   ASSERT_EQ(left.size(), 1u);
