@@ -35,13 +35,6 @@ struct ChildSetup {
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
 };
 
-inline std::string slurp(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The program as another user can run it. The build tree may lie in a directory only its owner
 // can enter (a home directory, a mktemp -d), so the first call copies the binary into a
 // directory of its own that everyone can reach; the copy goes when the test program ends.

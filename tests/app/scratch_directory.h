@@ -5,9 +5,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace vortex::app::testing {
+
+// The whole content of a file, byte for byte; empty when it cannot be read.
+inline std::string slurp(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // True when a user other than the owner may pass through every directory down to dir.
 inline bool reachable_by_others(const std::filesystem::path& dir) {

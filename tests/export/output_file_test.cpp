@@ -32,13 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::testing::ScratchDirectory;
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using app::testing::slurp;
 
 void write_all(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
@@ -89,7 +83,7 @@ TEST_F(OutputFileTest, ANewFileAppearsOnlyWhenCompleteWithTheUsualMode) {
   EXPECT_EQ(entries(scratch.path()), std::vector<std::string>{}) << "nothing under any name yet";
   ASSERT_TRUE(file.commit(&error)) << error;
   EXPECT_EQ(entries(scratch.path()), std::vector<std::string>{"new.gif"});
-  EXPECT_EQ(read_all(at("new.gif")), "picture");
+  EXPECT_EQ(slurp(at("new.gif")), "picture");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(mode_of(at("new.gif")) & 07777, 0666 & ~mask);
@@ -103,9 +97,9 @@ TEST_F(OutputFileTest, AnExistingFileStaysUntilTheCommitAndKeepsItsPermissionBit
   ASSERT_TRUE(file.open(at("old.gif"), &error)) << error;
   std::fputs("new", file.stream());
   std::fflush(file.stream());
-  EXPECT_EQ(read_all(at("old.gif")), "old");
+  EXPECT_EQ(slurp(at("old.gif")), "old");
   ASSERT_TRUE(file.commit(&error)) << error;
-  EXPECT_EQ(read_all(at("old.gif")), "new");
+  EXPECT_EQ(slurp(at("old.gif")), "new");
   EXPECT_EQ(mode_of(at("old.gif")) & 07777, 0640u);
   EXPECT_EQ(entries(scratch.path()), std::vector<std::string>{"old.gif"});
 }
@@ -127,7 +121,7 @@ TEST_F(OutputFileTest, ALinkLeadsToTheFileItNamesAndStays) {
   for (const auto& c : cases) {
     EXPECT_EQ(write_file(at(c.path), c.path), "") << c.path;
     EXPECT_TRUE(S_ISLNK(mode_of(at(c.path)))) << c.path << " is still a link";
-    EXPECT_EQ(read_all(at(c.lands_in)), c.path);
+    EXPECT_EQ(slurp(at(c.lands_in)), c.path);
   }
   EXPECT_EQ(entries(scratch.path() / "real"),
             (std::vector<std::string>{"missing.gif", "target.gif"}));
@@ -139,7 +133,7 @@ TEST_F(OutputFileTest, DevicesAndFifosAreWrittenStraightIntoAndStayWhatTheyWere)
 
   ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = read_all(at("pipe")); });
+  std::thread reader([&] { received = slurp(at("pipe")); });
   EXPECT_EQ(write_file(at("pipe"), "through the pipe"), "");
   reader.join();
   EXPECT_EQ(received, "through the pipe");
@@ -184,7 +178,7 @@ TEST_F(OutputFileTest, TheStandardOutputIsWrittenStraightAndABrokenPipeFailsTheW
     const std::string error = write_file(name, name);
     ::dup2(saved, 1);
     EXPECT_EQ(error, "") << name;
-    EXPECT_EQ(read_all(at("stdout")), name);
+    EXPECT_EQ(slurp(at("stdout")), name);
   }
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
@@ -250,14 +244,14 @@ TEST_F(OutputFileTest, FilesBesideTheTargetAreNeverTouchedWhateverTheirNames) {
   expected.push_back("run.gif");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(entries(scratch.path()), expected);
-  for (const std::string& name : others) EXPECT_EQ(read_all(at(name)), "mine: " + name);
+  for (const std::string& name : others) EXPECT_EQ(slurp(at(name)), "mine: " + name);
 }
 
 TEST_F(OutputFileTest, KeepingAnExistingFileNeverReplacesIt) {
   write_all(at("shot.png"), "first");
   EXPECT_EQ(write_file(at("shot.png"), "second", OutputFile::Existing::keep),
             "cannot write " + at("shot.png") + ": File exists");
-  EXPECT_EQ(read_all(at("shot.png")), "first");
+  EXPECT_EQ(slurp(at("shot.png")), "first");
   EXPECT_EQ(write_file(at("other.png"), "new", OutputFile::Existing::keep), "");
   EXPECT_EQ(entries(scratch.path()), (std::vector<std::string>{"other.png", "shot.png"}));
 }
@@ -271,7 +265,7 @@ TEST_F(OutputFileTest, AStopRequestedBeforeTheCommitLeavesTheTargetAsItWas) {
   services::request_stop(SIGTERM);
   EXPECT_FALSE(file.commit(&error));
   EXPECT_EQ(error, "cannot write " + at("run.gif") + ": stopped before it was complete");
-  EXPECT_EQ(read_all(at("run.gif")), "old");
+  EXPECT_EQ(slurp(at("run.gif")), "old");
   EXPECT_EQ(entries(scratch.path()), std::vector<std::string>{"run.gif"});
 }
 
@@ -283,7 +277,7 @@ TEST_F(OutputFileTest, AFileSizeLimitIsAWriteFailureThatLeavesNothing) {
     error = write_file(at("run.gif"), std::string(200000, 'x'));
   }
   EXPECT_EQ(error, "cannot write " + at("run.gif") + ": File too large");
-  EXPECT_EQ(read_all(at("run.gif")), "old");
+  EXPECT_EQ(slurp(at("run.gif")), "old");
   EXPECT_EQ(entries(scratch.path()), std::vector<std::string>{"run.gif"});
 }
 
@@ -298,7 +292,7 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteFailureThatLeavesNothing) {
   write_all(disk / "run.gif", "old");
   const std::string error = write_file((disk / "run.gif").string(), std::string(1 << 20, 'x'));
   const std::vector<std::string> left = entries(disk);
-  const std::string kept = read_all(disk / "run.gif");
+  const std::string kept = slurp(disk / "run.gif");
   ::umount(disk.c_str());
   EXPECT_EQ(error, "cannot write " + (disk / "run.gif").string() + ": No space left on device");
   EXPECT_EQ(kept, "old");
@@ -365,13 +359,13 @@ TEST_F(OutputDirectoryTest, MembersMoveIntoTheDirectoryOnlyAtTheCommit) {
   ASSERT_TRUE(add(set, "tick-000002.png", "second"));
   const std::vector<std::string> during = entries(dir());
   ASSERT_EQ(during.size(), 3u);
-  EXPECT_EQ(read_all(dir() / "tick-000001.png"), "old picture") << "until the commit";
+  EXPECT_EQ(slurp(dir() / "tick-000001.png"), "old picture") << "until the commit";
   ASSERT_TRUE(set.commit("list.txt", &error)) << error;
   EXPECT_EQ(entries(dir()), (std::vector<std::string>{"list.txt", "notes.txt", "tick-000001.png",
                                                       "tick-000002.png"}));
-  EXPECT_EQ(read_all(dir() / "tick-000001.png"), "new picture");
+  EXPECT_EQ(slurp(dir() / "tick-000001.png"), "new picture");
   EXPECT_EQ(mode_of(dir() / "tick-000001.png") & 07777, 0600u) << "the replaced file's bits";
-  EXPECT_EQ(read_all(dir() / "notes.txt"), "mine");
+  EXPECT_EQ(slurp(dir() / "notes.txt"), "mine");
 }
 
 TEST_F(OutputDirectoryTest, ASetNotCommittedRemovesOnlyWhatItMade) {
@@ -396,7 +390,7 @@ TEST_F(OutputDirectoryTest, ASetNotCommittedRemovesOnlyWhatItMade) {
     EXPECT_EQ(error, "cannot write " + dir().string() + ": stopped before it was complete");
   }
   EXPECT_EQ(entries(dir()), std::vector<std::string>{"tick-000001.png"});
-  EXPECT_EQ(read_all(dir() / "tick-000001.png"), "the user's");
+  EXPECT_EQ(slurp(dir() / "tick-000001.png"), "the user's");
 }
 
 TEST_F(OutputDirectoryTest, ANameTakenByAnythingButAFileFailsTheCommitBeforeAnythingMoves) {
@@ -413,7 +407,7 @@ TEST_F(OutputDirectoryTest, ANameTakenByAnythingButAFileFailsTheCommitBeforeAnyt
                        ": a link, directory or special file has that name");
   EXPECT_EQ(entries(dir()), std::vector<std::string>{"tick-000002.png"});
   EXPECT_TRUE(S_ISLNK(mode_of(dir() / "tick-000002.png")));
-  EXPECT_EQ(read_all(at("elsewhere")), "not to be written");
+  EXPECT_EQ(slurp(at("elsewhere")), "not to be written");
 }
 
 // Two runs on one DIR: neither disturbs the other, the last to commit wins, and each finds
@@ -428,11 +422,11 @@ TEST_F(OutputDirectoryTest, TwoSetsOnOneDirectoryDoNotMeet) {
   ASSERT_TRUE(add(second, "list.txt", "second's list"));
   ASSERT_TRUE(add(first, "list.txt", "first's list"));
   ASSERT_TRUE(second.commit("list.txt", &error)) << error;
-  EXPECT_EQ(read_all(dir() / "list.txt"), "second's list");
+  EXPECT_EQ(slurp(dir() / "list.txt"), "second's list");
   ASSERT_TRUE(first.commit("list.txt", &error)) << error;
   EXPECT_EQ(entries(dir()), (std::vector<std::string>{"list.txt", "tick-000001.png"}));
-  EXPECT_EQ(read_all(dir() / "list.txt"), "first's list");
-  EXPECT_EQ(read_all(dir() / "tick-000001.png"), "first");
+  EXPECT_EQ(slurp(dir() / "list.txt"), "first's list");
+  EXPECT_EQ(slurp(dir() / "tick-000001.png"), "first");
 
   // One that fails while another goes on takes nothing of the other's with it.
   OutputDirectory failing, going_on;
@@ -442,7 +436,7 @@ TEST_F(OutputDirectoryTest, TwoSetsOnOneDirectoryDoNotMeet) {
   ASSERT_TRUE(add(going_on, "tick-000009.png", "kept"));
   failing.discard();
   ASSERT_TRUE(going_on.commit("tick-000009.png", &error)) << error;
-  EXPECT_EQ(read_all(dir() / "tick-000009.png"), "kept");
+  EXPECT_EQ(slurp(dir() / "tick-000009.png"), "kept");
   EXPECT_EQ(entries(dir()).size(), 3u);
 }
 
@@ -458,13 +452,13 @@ TEST(OutputFileSharedDirectory, ALinkAnotherUserPlantedIsRefusedAndNothingChange
   EXPECT_EQ(
       write_file(link.string(), "attack"),
       "cannot write " + link.string() + ": is a link another user made in a shared directory");
-  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_EQ(slurp(victim), "precious");
   EXPECT_TRUE(S_ISLNK(mode_of(link)));
   // The user's own link there is followed.
   fs::remove(link);
   fs::create_symlink(victim, link);
   EXPECT_EQ(write_file(link.string(), "mine"), "");
-  EXPECT_EQ(read_all(victim), "mine");
+  EXPECT_EQ(slurp(victim), "mine");
 
   // The same for a frame set's directory.
   const fs::path victim_dir = shared.outside("victim_dir");
@@ -493,7 +487,7 @@ TEST(OutputFileSharedDirectory, AnotherUsersFileInAStickyDirectoryCannotBeReplac
     const std::optional<std::string> found = output_target_problem(target);
     return found == "belongs to another user in a sticky directory, so it cannot be replaced";
   }));
-  EXPECT_EQ(read_all(theirs), "root's");
+  EXPECT_EQ(slurp(theirs), "root's");
 }
 
 }  // namespace

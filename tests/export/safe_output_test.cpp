@@ -34,13 +34,6 @@ using app::testing::ScratchDirectory;
 using app::testing::slurp;
 using app::testing::spawn;
 
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -76,8 +69,7 @@ class SafeOutput : public ::testing::Test {
       setup.args = {"--gif", dir.file("run.gif")};
       setup.out = dir.file("out");
       setup.err = dir.file("err");
-      return exit_status(spawn(setup), kRunGuard) == 0 ? read_all(dir.file("run.gif"))
-                                                       : std::string();
+      return exit_status(spawn(setup), kRunGuard) == 0 ? slurp(dir.file("run.gif")) : std::string();
     }();
     return gif;
   }
@@ -118,7 +110,7 @@ TEST_F(SafeOutput, EightRunsOnOneGifAllSucceedAndLeaveOneCompleteFile) {
     EXPECT_EQ(err("run" + std::to_string(i)), "") << "run " << i;
   }
   EXPECT_EQ(entries(out), std::vector<std::string>{"same.gif"});
-  EXPECT_TRUE(read_all(gif) == reference_gif()) << "the GIF is one run's, whole";
+  EXPECT_TRUE(slurp(gif) == reference_gif()) << "the GIF is one run's, whole";
 }
 
 TEST_F(SafeOutput, TwoRunsOnOneFramesDirectoryBothHaveEverythingTheyList) {
@@ -135,8 +127,8 @@ TEST_F(SafeOutput, TwoRunsOnOneFramesDirectoryBothHaveEverythingTheyList) {
   const std::vector<std::string> found = entries(frames);
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected)
       << "every listed picture, the user's file, and nothing else";
-  EXPECT_EQ(read_all(frames / "tick-000073.png").substr(1, 3), "PNG");
-  EXPECT_EQ(read_all(frames / "mine.txt"), "the user's");
+  EXPECT_EQ(slurp(frames / "tick-000073.png").substr(1, 3), "PNG");
+  EXPECT_EQ(slurp(frames / "mine.txt"), "the user's");
 }
 
 // Files that look like the temporaries of a writer that used fixed names are the user's.
@@ -148,8 +140,8 @@ TEST_F(SafeOutput, FilesNamedLikeTemporariesAreNeverTouched) {
   for (const std::string& name : theirs) std::ofstream(out / name) << name;
   EXPECT_EQ(run({"--gif", (out / "movie.gif").string(), "--frames", (out / "frames").string()}), 0)
       << err();
-  for (const std::string& name : theirs) EXPECT_EQ(read_all(out / name), name);
-  EXPECT_TRUE(read_all(out / "movie.gif") == reference_gif());
+  for (const std::string& name : theirs) EXPECT_EQ(slurp(out / name), name);
+  EXPECT_TRUE(slurp(out / "movie.gif") == reference_gif());
 }
 
 // Another user plants links in a directory everyone shares (mode 1777), at every name a
@@ -179,7 +171,7 @@ TEST_F(SafeOutput, AnotherUsersLinksInASharedDirectoryLeadNowhere) {
                  "--frames", (sh / "theirs").string()}),
             0)
       << err();
-  EXPECT_TRUE(read_all(sh / "out.gif") == reference_gif());
+  EXPECT_TRUE(slurp(sh / "out.gif") == reference_gif());
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sh / "out.gif")));
   EXPECT_TRUE(fs::exists(sh / "theirs" / "frames.txt"));
   for (const char* target : {"taken.gif", "taken.png", "taken_dir"}) {
@@ -188,7 +180,7 @@ TEST_F(SafeOutput, AnotherUsersLinksInASharedDirectoryLeadNowhere) {
     EXPECT_NE(err().find("is a link another user made in a shared directory"), std::string::npos)
         << err();
   }
-  EXPECT_EQ(read_all(victim), "precious");
+  EXPECT_EQ(slurp(victim), "precious");
   for (const std::string& name : planted) {
     EXPECT_TRUE(fs::is_symlink(sh / name)) << name << " is still that user's link";
   }
@@ -207,7 +199,7 @@ TEST_F(SafeOutput, DevicesAndFifosAreWrittenIntoAndStayWhatTheyAre) {
   const fs::path fifo = scratch.path() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = read_all(fifo); });
+  std::thread reader([&] { received = slurp(fifo); });
   EXPECT_EQ(run({"--gif", fifo.string()}), 0) << err();
   reader.join();
   EXPECT_TRUE(received == reference_gif()) << "the reader gets the whole GIF";
