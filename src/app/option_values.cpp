@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "demo/sequence.h"
 #include "export/output_file.h"
+#include "platform/watching.h"
 #include "services/moment.h"
 
 namespace vortex::app {
@@ -251,6 +253,36 @@ std::optional<std::string> check_output_directory(std::string_view option,
   if (const std::optional<std::string> problem = check_parent(option, path, parent_of(p))) {
     return problem;
   }
+  return std::nullopt;
+}
+
+std::optional<double> parse_speed(std::string_view text) {
+  // Digits with at most one point: no sign, exponent, hexadecimal, "inf" or "nan".
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  int points = 0;
+  for (const char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (points > 1 || text == ".") return std::nullopt;
+  const double speed = std::strtod(std::string(text).c_str(), nullptr);
+  if (!(speed >= platform::kMinSpeed && speed <= platform::kMaxSpeed)) return std::nullopt;
+  return speed;
+}
+
+std::optional<std::string> check_existing_directory(std::string_view option,
+                                                    const std::string& path) {
+  std::error_code ec;
+  if (path.empty()) return std::string(option) + ": the directory name is empty";
+  // "-" is a name like another here (check_output_directory takes it for the output).
+  if (const std::optional<std::string> problem =
+          check_output_directory(option, path == "-" ? "./-" : path)) {
+    return problem;
+  }
+  if (!fs::is_directory(fs::path(path), ec)) return quoted(option, path) + " does not exist";
   return std::nullopt;
 }
 

@@ -16,6 +16,8 @@ inline constexpr int kMaxShotSide = 16384;
 inline constexpr int kMaxVideoFps = 240;
 inline constexpr int kMaxExportSide = 8192;
 
+// --speed: a number from 0.25 to 4 (decimal, "1.5", "0.25").
+std::optional<double> parse_speed(std::string_view text);
 // A tick of the virtual clock: a whole decimal number >= 0.
 std::optional<std::uint64_t> parse_tick(std::string_view text);
 // A window scale: a whole number from 1 to kMaxScale.
@@ -43,6 +45,10 @@ std::optional<std::string> check_output_file(std::string_view option, const std:
 // Why DIR cannot receive the run's files: it exists and is no writable directory, or it does
 // not exist and its parent is no writable directory. Nothing is created.
 std::optional<std::string> check_output_directory(std::string_view option, const std::string& path);
+
+// Why DIR cannot receive F12's screenshots: it is no existing writable directory.
+std::optional<std::string> check_existing_directory(std::string_view option,
+                                                    const std::string& path);
 
 // Why the outputs of o would meet: two of them one file (whatever the paths that name it; the
 // trace's is the standard output), or a single file under a name the frame set in --frames

@@ -78,6 +78,8 @@ struct RawOptions {
   std::string export_size;
   std::string start_at;
   std::string window_id;
+  std::string speed;
+  bool no_osd = false;
 };
 
 void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
@@ -121,6 +123,14 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                "Enlarge by whole multiples only, with borders");
   cli.add_option("--shot-size", raw.shot_size, "Size of the F12 screenshot, e.g. 1600x1200")
       ->type_name("WxH");
+  cli.add_option("--screenshot-dir", o.screenshot_dir,
+                 "Where F12 writes its screenshots (default the working directory)")
+      ->type_name("DIR");
+  cli.add_option("--speed", raw.speed,
+                 "Play at X times the PC's 18.2 ticks a second, 0.25 to 4, tick for tick the same "
+                 "run (default 1)")
+      ->type_name("X");
+  cli.add_flag("--no-osd", raw.no_osd, "No on-screen display of pause, seeks, speed and screenshots");
   cli.add_option("--start-at", raw.start_at,
                  "Play from scene " + scene_numbers() + " or " + scene_names() +
                      ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "
@@ -322,6 +332,16 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
       throw UsageError{"--shot-size: '" + raw.shot_size + "' " + *problem + ", which F12 needs"};
     }
   }
+  if (given("--screenshot-dir")) {
+    require_path_value(cli, "--screenshot-dir", o.screenshot_dir);
+    require(check_existing_directory("--screenshot-dir", o.screenshot_dir));
+  }
+  if (given("--speed")) {
+    const std::optional<double> speed = parse_speed(raw.speed);
+    if (!speed) throw UsageError{"--speed: '" + raw.speed + "' is not a number from 0.25 to 4"};
+    o.window.speed = *speed;
+  }
+  o.window.osd = !raw.no_osd;
   if (given("--start-at")) {
     o.start_at = parse_start_at(raw.start_at);
     if (!o.start_at && services::parse_moment(raw.start_at)) {

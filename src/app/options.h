@@ -36,6 +36,7 @@ struct Options {
   std::optional<demo::SeekTarget> start_at;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  std::string screenshot_dir = ".";              // where F12 writes
 
   // Runs on the virtual clock without a window.
   bool virtual_clock() const {

@@ -45,6 +45,12 @@ std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t 
       return at_tick(now + 1, timeline);
     case Command::to_tick:
       return at_tick(request.tick, timeline);
+    case Command::back_by:
+      return at_tick(now > request.tick ? now - request.tick : 0, timeline);
+    case Command::forward_by:
+      return at_tick(now + request.tick, timeline);
+    case Command::to_tenth:
+      return at_tick(timeline.end * std::min<std::uint64_t>(request.tick, 9) / 10, timeline);
   }
   return std::nullopt;
 }

@@ -24,11 +24,14 @@ enum class Command {
   step_back,       // one tick back
   step_forward,    // one tick forward
   to_tick,         // a tick given with the request
+  back_by,         // the request's tick count back
+  forward_by,      // the request's tick count forward
+  to_tenth,        // the request's number of tenths (0 to 9) into the run
 };
 
 struct SeekRequest {
   Command command = Command::to_tick;
-  std::uint64_t tick = 0;  // for to_tick
+  std::uint64_t tick = 0;  // to_tick: the tick; back_by, forward_by: ticks; to_tenth: tenths
   bool operator==(const SeekRequest&) const = default;
 };
 

@@ -381,6 +381,25 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
   }
   EXPECT_EQ(seek_target({Command::to_tick, 1139}, 5, timeline), (SeekTarget{1139, 0}));
   EXPECT_EQ(seek_target({Command::to_tick, 99999}, 5, timeline), (SeekTarget{1887, 0}));
+  // Seeks of a distance, and to tenths of the run.
+  const struct {
+    SeekRequest request;
+    std::uint64_t now;
+    std::uint64_t tick;
+  } distances[] = {
+      {{Command::back_by, 18}, 500, 482},
+      {{Command::back_by, 1092}, 500, 0},
+      {{Command::forward_by, 1092}, 500, 1592},
+      {{Command::forward_by, 1092}, 1000, 1887},
+      {{Command::to_tenth, 0}, 900, 0},
+      {{Command::to_tenth, 3}, 900, 566},
+      {{Command::to_tenth, 9}, 0, 1698},
+      {{Command::to_tenth, 12}, 0, 1698},
+  };
+  for (const auto& c : distances) {
+    EXPECT_EQ(seek_target(c.request, c.now, timeline), (SeekTarget{c.tick, 0}))
+        << static_cast<int>(c.request.command) << " " << c.request.tick << " at " << c.now;
+  }
 }
 
 }  // namespace
