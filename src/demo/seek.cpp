@@ -10,8 +10,9 @@ std::uint64_t scene_start(const Timeline& timeline, int scene) {
   return timeline.scene_starts[static_cast<std::size_t>(scene - 1)];
 }
 
+// The last tick with a picture on display is the one before the end.
 SeekTarget at_tick(std::uint64_t tick, const Timeline& timeline) {
-  return {std::min(tick, timeline.end), 0};
+  return {std::min(tick, timeline.end > 0 ? timeline.end - 1 : 0), 0};
 }
 
 SeekTarget at_scene(int scene, const Timeline& timeline) {
@@ -61,7 +62,13 @@ std::uint64_t SeekHost::tick_count() {
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
-    if (++virtual_ticks_ >= target_) land(screen);
+    // The first wait to idle at the target tick has drawn all the tick's drawing: its
+    // picture is the one on display during it.
+    if (virtual_ticks_ >= target_) {
+      land(screen);
+    } else {
+      ++virtual_ticks_;
+    }
     return;
   }
   inner_.idle(screen);
@@ -78,11 +85,15 @@ void SeekHost::poll_keys() {
   } while (take_request());
 }
 
-void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen) {
+void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to) {
   virtual_ticks_ = from;
   target_ = to;
   forwarding_ = true;
-  if (to <= from) land(screen);
+}
+
+void SeekHost::start_from(std::uint64_t tick, const gfx::Screen& screen) {
+  virtual_ticks_ = tick;
+  land(screen);
 }
 
 void SeekHost::set_timeline(const Timeline& timeline) {
@@ -93,8 +104,7 @@ void SeekHost::set_timeline(const Timeline& timeline) {
 void SeekHost::land(const gfx::Screen& screen) {
   forwarding_ = false;
   inner_.set_tick(virtual_ticks_);
-  // Playing, the run draws the tick's picture at once; paused, the picture as the counter
-  // reaches the tick stays on show.
+  // Paused, the picture stays on show; playing, the next wait shows it.
   if (inner_.paused()) inner_.show(screen);
 }
 
@@ -116,7 +126,11 @@ void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTa
     const Checkpoint& from =
         target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
     restore(d, from);
-    host.fast_forward(from.tick, target.scene > 0 ? from.tick : target.tick, d.screen);
+    if (target.scene > 0) {
+      host.start_from(from.tick, d.screen);
+    } else {
+      host.fast_forward(from.tick, target.tick);
+    }
     try {
       run_sequence_from(d, from.position, on_scene);
     } catch (const SeekRequested& seek) {

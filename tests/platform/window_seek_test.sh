@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeking in the window on a virtual X display, driven with xdotool as a watcher would: paused,
-# every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture
-# `vortex --png-at T` writes for the tick T the F12 screenshot is named by, in every scene;
+# every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture on display
+# during the tick T the F12 screenshot is named by (`vortex --png-at T+1`'s), in every scene;
 # a step forward then back gives the same picture; Pause toggles; the title names the scene,
 # the time and the pause; SIGTERM while paused ends the run; the window never opens larger than
 # the display, and --integer-scale picks whole multiples near the 4:3 shape, each said in one
@@ -56,11 +56,11 @@ shoot_after() {
   [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
 }
 
-# The screenshot equals the program's --png-at picture of its tick.
+# The screenshot is the picture on display during its tick: --png-at's of the tick after.
 expect_png_at() {
   ((tick >= 0)) || return 0
-  "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
-  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $tick's"
+  "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
+  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $((tick + 1))'s"
 }
 
 title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
@@ -85,7 +85,7 @@ done
 shoot_after Next  # none after the finale: the run stays paused where it is
 ((tick == 1739)) || fail "Page Down in the finale went to $tick"
 shoot_after Right Right Right Right Right Right Right Right Right
-((tick == 1887)) || fail "Right in the finale went to $tick, not the end, 1887"
+((tick == 1886)) || fail "Right in the finale went to $tick, not the last tick, 1886"
 expect_png_at "the end"
 shoot_after Prior Prior Prior
 expect_png_at "three scenes back"
