@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo/seek.h"
-#include "export/video_exporter.h"
+#include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::app {

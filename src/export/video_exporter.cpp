@@ -30,11 +30,6 @@ std::string av_error_text(int code) {
   return text;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // RGB to BT.709 Y'CbCr in the limited range, in 16-bit fixed point.
 constexpr std::int32_t kOne = 1 << 16;
 constexpr std::int32_t fixed(double v) {
@@ -56,44 +51,6 @@ constexpr AVRational kExactTimeBase{1, static_cast<int>(kTickDenominator)};
 
 }  // namespace
 
-std::optional<VideoFormat> parse_video_format(const std::string& name) {
-  const std::string n = lower(name);
-  if (n == "mp4") return VideoFormat::mp4;
-  if (n == "webm") return VideoFormat::webm;
-  if (n == "mkv") return VideoFormat::mkv;
-  return std::nullopt;
-}
-
-std::optional<VideoFormat> video_format_of(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  return parse_video_format(path.substr(dot + 1));
-}
-
-const char* video_format_name(VideoFormat format) {
-  switch (format) {
-    case VideoFormat::mp4:
-      return "mp4";
-    case VideoFormat::webm:
-      return "webm";
-    case VideoFormat::mkv:
-      return "mkv";
-  }
-  return "?";
-}
-
-std::uint64_t tick_at_frame(std::uint64_t k, int fps) {
-  // The largest t with t * 65536 * fps <= k * 1193182.
-  return k * kTickDenominator / (kTickNumerator * static_cast<std::uint64_t>(fps));
-}
-
-std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps) {
-  // Frames k with k / fps < ticks * 65536 / 1193182.
-  const std::uint64_t numerator = ticks * kTickNumerator * static_cast<std::uint64_t>(fps);
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
-}
-
 // The libraries' state for one video, and the pictures on their way.
 struct VideoExporter::Encoder {
   ~Encoder() {
@@ -107,7 +64,6 @@ struct VideoExporter::Encoder {
       }
       avformat_free_context(format);
     }
-    if (scratch != nullptr) std::fclose(scratch);
   }
 
   VideoSettings settings;
@@ -117,9 +73,8 @@ struct VideoExporter::Encoder {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  std::FILE* scratch = nullptr;  // the file being put together; null when written straight
-  OutputFile straight;           // the standard output, a FIFO or a device
-  std::FILE* sink = nullptr;     // where the muxer's bytes go
+  std::FILE* sink = nullptr;  // where the muxer's bytes go: the output's stream
+  bool seekable = false;      // a file, written in place; otherwise a stream, written straight
   int write_errno = 0;
   bool header_written = false;
   // The end of each frame sent, by its time stamp in the codec's units (for the packets'
@@ -146,17 +101,16 @@ struct VideoExporter::Encoder {
   }
   static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
     auto* self = static_cast<Encoder*>(opaque);
-    if (self->scratch == nullptr) return -1;
-    if (whence == AVSEEK_SIZE) return -1;
-    if (std::fseek(self->scratch, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0) {
+    if (!self->seekable || whence == AVSEEK_SIZE) return -1;
+    if (std::fseek(self->sink, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0) {
       return AVERROR(errno);
     }
-    return std::ftell(self->scratch);
+    return std::ftell(self->sink);
   }
 
   // Opens the codec and the container; the empty string, or why not.
-  std::string start(const OutputTarget& target) {
-    const bool to_file = target.kind == OutputTarget::Kind::replace;
+  std::string start() {
+    const bool to_file = seekable;
     const char* muxer = settings.format == VideoFormat::mp4    ? "mp4"
                         : settings.format == VideoFormat::webm ? "webm"
                                                                : "matroska";
@@ -429,7 +383,8 @@ VideoExporter::~VideoExporter() = default;
 
 void VideoExporter::fail_with(const std::string& reason) {
   fail(path_, reason);
-  encoder_.reset();  // the scratch file goes; a straight output is left unfinished
+  encoder_.reset();
+  out_.discard();  // a file's temporary goes; a straight output is left unfinished
 }
 
 void VideoExporter::open() {
@@ -437,32 +392,17 @@ void VideoExporter::open() {
   check();
   opened_ = true;
   av_log_set_level(AV_LOG_ERROR);
-  OutputTarget target;
-  std::string reason;
-  if (!find_output_target(path_, &target, &reason)) {
-    fail_with(reason);
+  std::string error;
+  if (!out_.open(path_, &error)) {
+    fail(error);
     return check();
   }
   encoder_ = std::make_unique<Encoder>();
   encoder_->settings = settings_;
   encoder_->path = path_;
-  if (target.kind == OutputTarget::Kind::replace) {
-    encoder_->scratch = open_scratch(target, &reason);
-    if (encoder_->scratch == nullptr) {
-      fail_with(reason);
-      return check();
-    }
-    encoder_->sink = encoder_->scratch;
-  } else {
-    std::string error;
-    if (!encoder_->straight.open(path_, &error)) {
-      fail(error);
-      encoder_.reset();
-      return check();
-    }
-    encoder_->sink = encoder_->straight.stream();
-  }
-  reason = encoder_->start(target);
+  encoder_->sink = out_.stream();
+  encoder_->seekable = out_.seekable();
+  const std::string reason = encoder_->start();
   if (!reason.empty()) fail_with(reason);
   check();
 }
@@ -511,29 +451,9 @@ void VideoExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
     fail_with(reason);
     return check();
   }
-  std::string error;
-  if (encoder_->scratch != nullptr) {
-    // The whole file, copied through the writer; commit puts it in place.
-    OutputFile& out = out_;
-    if (!out.open(path_, &error)) {
-      fail(error);
-    } else if (std::fflush(encoder_->scratch) != 0 ||
-               std::fseek(encoder_->scratch, 0, SEEK_SET) != 0) {
-      fail(path_, std::strerror(errno));
-    } else {
-      std::vector<char> buffer(1 << 20);
-      std::size_t n = 0;
-      while ((n = std::fread(buffer.data(), 1, buffer.size(), encoder_->scratch)) > 0) {
-        if (std::fwrite(buffer.data(), 1, n, out.stream()) != n) break;
-      }
-      if (std::ferror(encoder_->scratch) != 0) fail(path_, std::strerror(errno));
-      if (ok() && !out.complete(&error)) fail(error);
-    }
-  } else if (!encoder_->straight.commit(&error)) {
-    fail(error);
-  }
   encoder_.reset();
-  if (!ok()) out_.discard();
+  std::string error;
+  if (!out_.complete(&error)) fail(error);
   check();
 }
 

@@ -33,6 +33,7 @@ struct ChildSetup {
   bool as_nobody = false;     // when run by root, drop to user and group 65534 first
   int stdout_fd = -1;         // when set, the standard output is this descriptor, not out
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
+  std::string program;                    // empty: the built program
 };
 
 // The program as another user can run it. The build tree may lie in a directory only its owner
@@ -50,6 +51,11 @@ inline const std::string& binary_for_others() {
       std::filesystem::copy_file(VORTEX_BINARY, copy, failed);
       if (!failed) ::chmod(copy.c_str(), 0755);
       path = copy.string();
+      // The video module beside it, where the program looks first.
+      const std::filesystem::path module =
+          std::filesystem::path(VORTEX_BINARY).parent_path() / "vortex-video.so";
+      std::filesystem::copy_file(module, dir / module.filename(), failed);
+      if (!failed) ::chmod((dir / module.filename()).c_str(), 0755);
     }
     ~Copy() {
       std::error_code ignored;
@@ -69,15 +75,18 @@ inline std::vector<std::string> display_env(const std::string& display) {
   std::vector<std::string> env{"DISPLAY=" + display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
   if (const char* asan = std::getenv("ASAN_OPTIONS")) {
     env.push_back(std::string("ASAN_OPTIONS=") + asan + ":fast_unwind_on_malloc=0");
-    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORTEX_SOURCE_DIR +
-                  "/tests/platform/display_leaks.supp:print_suppressions=0");
+    // Quoted: the checkout's path may hold a space, which would end the value.
+    env.push_back(std::string("LSAN_OPTIONS=suppressions='") + VORTEX_SOURCE_DIR +
+                  "/tests/platform/display_leaks.supp':print_suppressions=0");
   }
   return env;
 }
 
 inline pid_t spawn(const ChildSetup& setup) {
   const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
-  const std::string binary = drops_to_nobody ? binary_for_others() : std::string(VORTEX_BINARY);
+  const std::string binary = !setup.program.empty() ? setup.program
+                             : drops_to_nobody      ? binary_for_others()
+                                                    : std::string(VORTEX_BINARY);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   for (const std::string& e : setup.env) {
