@@ -372,24 +372,27 @@ std::string help_text(const CLI::App& cli, int columns) {
     options.rows.push_back({term, option->get_description()});
   }
   const HelpSection keys{
-      "Keys in the window (the demo itself reads only Escape; the other keys are the "
-      "window's own):",
-      {{"Escape",
-        "End the demo, with neither Shift, Ctrl nor Alt held; closing the window does "
-        "the same"},
-       {"Pause",
-        "Pause the demo, its clock standing still, and play on; any other key but the "
-        "ones below also plays on"},
+      "Keys in the window (the demo itself reads only Escape; the others are the player's, "
+      "shown on the picture for a moment and in the title):",
+      {{"Escape, q",
+        "End the demo, paused or not (Escape with neither Shift, Ctrl nor Alt held); "
+        "closing the window does the same"},
+       {"Space, k, p, Pause",
+        "Pause and play on; only these end a pause, any other key is then ignored"},
+       {"Shift+Left, Shift+Right", "1 s back, forward"},
        {"Left, Right", "5 s back, forward: exactly where a whole run is at that tick"},
+       {"Up, Down", "1 min forward, back"},
+       {"0 ... 9", "0 % to 90 % of the run"},
        {"Page Up, Page Down",
         "The start of the scene on show (of the one before within 2 s of its start), of the "
         "next scene"},
        {"Home", "The start of the demo"},
        {"., ,", "Paused: one tick forward, back, staying paused"},
-       {"Alt+Enter, F11", "Switch between window and full screen"},
+       {"[, ], Backspace", "Half, twice (0.25 to 4 times), normal speed"},
+       {"f, F11, Alt+Enter", "Switch between window and full screen; so does a double-click"},
        {"F12",
-        "Write the picture on show to vortex-tick-NNNNNN.png in the working directory, N the "
-        "demo's tick"}}};
+        "Write the picture on show to vortex-tick-NNNNNN.png in the working directory or "
+        "--screenshot-dir, N the demo's tick"}}};
   const HelpSection statuses{
       "Exit status:",
       {{"0", "The demo ended at the finale or by Escape; --help, --version"},
