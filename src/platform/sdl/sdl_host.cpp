@@ -391,7 +391,6 @@ SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* 
     *reason = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return window;
 }
@@ -470,6 +469,11 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
   if (presenter == nullptr) {
     SDL_DestroyWindow(window);
     return fail(reason);
+  }
+  // Once the renderer is made: an OpenGL one makes the window again, and on X the new
+  // window's size hints lose a minimum set before.
+  if (settings.x_window == 0) {
+    SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
   }
   // Only the keyboard, the window and double-clicks matter; the rest would only wake the
   // waits.
