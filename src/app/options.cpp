@@ -293,10 +293,12 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   // Outputs that meet come first: a path inside a --frames directory yet to be made would
   // otherwise be refused for its missing directory.
   require(output_collision(o));
-  for (const PngSnapshot& shot : o.png_at) require(check_output_file("--png-at", shot.file));
-  if (given("--gif")) require(check_output_file("--gif", o.gif));
+  for (const PngSnapshot& shot : o.png_at) {
+    require(check_output_file("--png-at", shot.file, &o.held_outputs[shot.file]));
+  }
+  if (given("--gif")) require(check_output_file("--gif", o.gif, &o.held_outputs[o.gif]));
   if (given("--frames")) require(check_output_directory("--frames", o.frames));
-  if (given("--video")) require(check_output_file("--video", o.video));
+  if (given("--video")) require(check_output_file("--video", o.video, &o.held_outputs[o.video]));
   apply_video(raw, o, given);
   if (given("--scale")) {
     const std::optional<int> scale = parse_scale(raw.scale);

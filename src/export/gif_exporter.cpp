@@ -59,8 +59,8 @@ int code_size_for(int max_entry) {
 
 }  // namespace
 
-GifExporter::GifExporter(std::string path, int width, int height)
-    : width_(width), height_(height), path_(std::move(path)) {
+GifExporter::GifExporter(std::string path, int width, int height, HeldTargetPtr held)
+    : width_(width), height_(height), path_(std::move(path)), held_(std::move(held)) {
   for (int x = 0; x < width_; ++x) columns_.push_back(nearest_source(x, gfx::kScreenWidth, width_));
   for (int y = 0; y < height_; ++y) rows_.push_back(nearest_source(y, gfx::kScreenHeight, height_));
   canvas_.assign(gfx::kPixelCount, 0);
@@ -78,9 +78,9 @@ void GifExporter::open() {
   const std::string& path = path_;
   // The frames go into a scratch file without a name until the end; the file itself is
   // written only then.
-  OutputTarget target;
   std::string reason;
-  if (find_output_target(path, &target, &reason)) scratch_ = open_scratch(target, &reason);
+  if (!held_) held_ = HeldTarget::hold(path, &reason);
+  if (held_) scratch_ = open_scratch(*held_, &reason);
   if (scratch_ == nullptr) {
     fail(path, reason);
     discard();
@@ -311,7 +311,7 @@ void GifExporter::write_final_file() {
     return fail(path_, std::strerror(errno));
   }
   std::string error;
-  if (!out_.open(path_, &error)) return fail(error);
+  if (!out_.open(held_, &error)) return fail(error);
   std::string reason;
   if (!copy_with_global_table(scratch_, out_.stream(),
                               gif_colour_table(palettes_.most_used()).bytes, &reason) &&

@@ -32,8 +32,9 @@ inline constexpr std::uint64_t kMaxGifDelay = 65535;
 class GifExporter final : public Export {
  public:
   // A GIF at path of width x height pixels, each showing the screen pixel its centre falls on.
+  // held: path's target as the check before the run found it; null to find it at open.
   explicit GifExporter(std::string path, int width = gfx::kScreenWidth,
-                       int height = gfx::kScreenHeight);
+                       int height = gfx::kScreenHeight, HeldTargetPtr held = nullptr);
   ~GifExporter() override;
 
   void open() override;
@@ -58,6 +59,7 @@ class GifExporter final : public Export {
   std::vector<int> columns_;  // the screen column each output column shows
   std::vector<int> rows_;     // the screen row each output row shows
   std::string path_;
+  HeldTargetPtr held_;
   OutputFile out_;  // the final file, written at finish and put in place by commit
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless

@@ -422,8 +422,8 @@ struct VideoExporter::Encoder {
   }
 };
 
-VideoExporter::VideoExporter(std::string path, VideoSettings settings)
-    : path_(std::move(path)), settings_(settings) {}
+VideoExporter::VideoExporter(std::string path, VideoSettings settings, HeldTargetPtr held)
+    : path_(std::move(path)), held_(std::move(held)), settings_(settings) {}
 
 VideoExporter::~VideoExporter() = default;
 
@@ -437,17 +437,18 @@ void VideoExporter::open() {
   check();
   opened_ = true;
   av_log_set_level(AV_LOG_ERROR);
-  OutputTarget target;
   std::string reason;
-  if (!find_output_target(path_, &target, &reason)) {
+  if (!held_) held_ = HeldTarget::hold(path_, &reason);
+  if (!held_) {
     fail_with(reason);
     return check();
   }
+  const OutputTarget& target = held_->target();
   encoder_ = std::make_unique<Encoder>();
   encoder_->settings = settings_;
   encoder_->path = path_;
   if (target.kind == OutputTarget::Kind::replace) {
-    encoder_->scratch = open_scratch(target, &reason);
+    encoder_->scratch = open_scratch(*held_, &reason);
     if (encoder_->scratch == nullptr) {
       fail_with(reason);
       return check();
@@ -455,7 +456,7 @@ void VideoExporter::open() {
     encoder_->sink = encoder_->scratch;
   } else {
     std::string error;
-    if (!encoder_->straight.open(path_, &error)) {
+    if (!encoder_->straight.open(held_, &error)) {
       fail(error);
       encoder_.reset();
       return check();
@@ -515,7 +516,7 @@ void VideoExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (encoder_->scratch != nullptr) {
     // The whole file, copied through the writer; commit puts it in place.
     OutputFile& out = out_;
-    if (!out.open(path_, &error)) {
+    if (!out.open(held_, &error)) {
       fail(error);
     } else if (std::fflush(encoder_->scratch) != 0 ||
                std::fseek(encoder_->scratch, 0, SEEK_SET) != 0) {

@@ -60,7 +60,8 @@ std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps);
 
 class VideoExporter final : public Export {
  public:
-  VideoExporter(std::string path, VideoSettings settings);
+  // held: path's target as the check before the run found it; null to find it at open.
+  VideoExporter(std::string path, VideoSettings settings, HeldTargetPtr held = nullptr);
   ~VideoExporter() override;
 
   void open() override;
@@ -80,6 +81,7 @@ class VideoExporter final : public Export {
   void fail_with(const std::string& reason);
 
   std::string path_;
+  HeldTargetPtr held_;
   VideoSettings settings_;
   std::unique_ptr<Encoder> encoder_;
   OutputFile out_;  // the file put together in the scratch file, in place at commit

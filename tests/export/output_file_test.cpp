@@ -300,10 +300,10 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteFailureThatLeavesNothing) {
 }
 
 TEST_F(OutputFileTest, AScratchFileHasNoNameAndGoesWhenClosed) {
-  OutputTarget target;
   std::string reason;
-  ASSERT_TRUE(find_output_target(at("run.gif"), &target, &reason)) << reason;
-  std::FILE* scratch_file = open_scratch(target, &reason);
+  const HeldTargetPtr held = HeldTarget::hold(at("run.gif"), &reason);
+  ASSERT_TRUE(held) << reason;
+  std::FILE* scratch_file = open_scratch(*held, &reason);
   ASSERT_NE(scratch_file, nullptr) << reason;
   std::fputs("frames", scratch_file);
   std::rewind(scratch_file);
