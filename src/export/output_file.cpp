@@ -1,5 +1,6 @@
 #include "export/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/random.h>
@@ -8,8 +9,6 @@
 #include <sys/statfs.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -461,7 +460,8 @@ int reopen_node(const HeldTarget& held) {
     // A FIFO waits here for its reader; a signal ends the wait.
     for (const std::string& path : {self, target.name}) {
       do {
-        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (path == self ? 0 : O_NOFOLLOW));
+        fd =
+            ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (path == self ? 0 : O_NOFOLLOW));
       } while (fd < 0 && errno == EINTR && services::stop_request() == 0);
       if (fd >= 0 || errno != ENOENT || path != self) break;
     }
@@ -503,8 +503,7 @@ std::shared_ptr<const HeldTarget> HeldTarget::hold(const std::string& path, std:
       if (::fstatat(held->dir_fd_, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
       return held;
     }
-    held->node_fd_ =
-        ::openat(held->dir_fd_, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    held->node_fd_ = ::openat(held->dir_fd_, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (held->node_fd_ >= 0 && same_inode(held->node_fd_, target.identity)) return held;
   }
   *reason = "keeps changing while it is looked at";
