@@ -26,9 +26,11 @@ inline std::string not_a_start(const std::string& value) {
          "bath, particles, finale), a moment M:SS.s or tick:N";
 }
 
-// What --start-at says of a moment at or after the end of the run (tick 1887).
+// What --start-at says of a moment at or after the end of the run (tick 1887, which begins
+// 1887 * 65536 / 1193182 = 103.6442319... s into it).
 inline std::string past_the_end(const std::string& value) {
-  return "--start-at: '" + value + "' is past the end of the demo, at 1:43.64 (tick 1887)";
+  return "--start-at: '" + value +
+         "' is past the end of the demo (tick 1887, at 1:43.644232 to the microsecond)";
 }
 
 inline const std::vector<BadCommandLine>& bad_command_lines() {
@@ -95,6 +97,8 @@ inline const std::vector<BadCommandLine>& bad_command_lines() {
       {{"--start-at", "-1:00"}, not_a_start("-1:00")},
       {{"--start-at", "tick:1887"}, past_the_end("tick:1887")},
       {{"--start-at", "1:43.65"}, past_the_end("1:43.65")},
+      {{"--start-at", "1:43.6443"}, past_the_end("1:43.6443")},
+      {{"--start-at", "1:43.644231979"}, past_the_end("1:43.644231979")},
       {{"--start-at", "5:00"}, past_the_end("5:00")},
       // --loop plays on without end: nothing that covers one whole run goes with it.
       {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
