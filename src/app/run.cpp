@@ -134,8 +134,9 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
-    exports.add(std::make_unique<exporting::GifExporter>(options.gif, width, height,
-                                                         options.held_output(options.gif)));
+    auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
+    gif->hold_target(options.held_output(options.gif));
+    exports.add(std::move(gif));
   }
   if (!options.frames.empty()) {
     exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
