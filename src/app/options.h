@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "demo/seek.h"
-#include "export/video_exporter.h"
+#include "export/output_file.h"
+#include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::app {

@@ -21,7 +21,7 @@
 #include "export/png_schedule.h"
 #include "export/screenshot.h"
 #include "export/trace.h"
-#include "export/video_exporter.h"
+#include "export/video_module.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
 
@@ -146,10 +146,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
-    auto video = std::make_unique<exporting::VideoExporter>(options.video, settings,
-                                                            options.held_output(options.video));
-    if (progress) video->set_progress(progress);
-    exports.add(std::move(video));
+    exports.add(exporting::make_video_export(
+        {options.video, settings, progress, options.held_output(options.video)}));
   }
 }
 

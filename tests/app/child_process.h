@@ -35,6 +35,7 @@ struct ChildSetup {
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
   std::vector<int> ignored_signals;       // started with these ignored, as a shell can
   std::vector<int> closed_descriptors;    // started without these (0, 1, 2)
+  std::string program;                    // empty: the built program
 };
 
 // The program as another user can run it. The build tree may lie in a directory only its owner
@@ -52,6 +53,11 @@ inline const std::string& binary_for_others() {
       std::filesystem::copy_file(VORTEX_BINARY, copy, failed);
       if (!failed) ::chmod(copy.c_str(), 0755);
       path = copy.string();
+      // The video module beside it, where the program looks first.
+      const std::filesystem::path module =
+          std::filesystem::path(VORTEX_BINARY).parent_path() / "vortex-video.so";
+      std::filesystem::copy_file(module, dir / module.filename(), failed);
+      if (!failed) ::chmod((dir / module.filename()).c_str(), 0755);
     }
     ~Copy() {
       std::error_code ignored;
@@ -80,7 +86,9 @@ inline std::vector<std::string> display_env(const std::string& display) {
 
 inline pid_t spawn(const ChildSetup& setup) {
   const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
-  const std::string binary = drops_to_nobody ? binary_for_others() : std::string(VORTEX_BINARY);
+  const std::string binary = !setup.program.empty() ? setup.program
+                             : drops_to_nobody      ? binary_for_others()
+                                                    : std::string(VORTEX_BINARY);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   for (const std::string& e : setup.env) {

@@ -348,7 +348,7 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
         *error = std::string("cannot draw into the X window ") + id + " (" + reason + ")";
       } else {
         *error = "cannot open a window (" + reason +
-                 "); run without one with --headless, --gif FILE or --frames DIR";
+                 "); run without one with --headless, --video FILE, --gif FILE or --frames DIR";
       }
     }
     SDL_Quit();
