@@ -232,7 +232,7 @@ async function main() {
 
     await check('the timeline marks the scenes; a click or a drag seeks there and updates the link', async () => {
       const names = await page.evaluate(
-        () => [...document.querySelectorAll('#timeline .mark span')].map((span) => span.textContent));
+        () => [...document.querySelectorAll('#timeline .name')].map((span) => span.textContent));
       assert(names.join(' ') === 'opening spiral torus face sweeps bath particles finale',
              `marks: ${names.join(' ')}`);
       const box = await page.locator('#timeline').boundingBox();
