@@ -352,6 +352,7 @@ std::optional<std::string> output_target_problem(const OutputTarget& target) {
 struct OutputFile::Sink {
   int fd = -1;
   int error = 0;
+  bool seekable = false;
 
   static ssize_t write(void* cookie, const char* data, std::size_t size) {
     auto* sink = static_cast<Sink*>(cookie);
@@ -368,6 +369,18 @@ struct OutputFile::Sink {
     }
     return static_cast<ssize_t>(done);
   }
+  // Only a temporary is seekable: a node or descriptor written straight is not.
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    auto* sink = static_cast<Sink*>(cookie);
+    if (!sink->seekable) {
+      errno = ESPIPE;
+      return -1;
+    }
+    const off64_t at = ::lseek64(sink->fd, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+  }
   static int close(void*) { return 0; }  // the descriptor is the OutputFile's to close
 };
 
@@ -383,8 +396,8 @@ bool OutputFile::fail(const std::string& reason, std::string* error) {
 
 bool OutputFile::start(int fd, const std::string& path, std::string* error) {
   fd_ = fd;
-  sink_ = new Sink{fd, 0};
-  stream_ = ::fopencookie(sink_, "w", {nullptr, &Sink::write, nullptr, &Sink::close});
+  sink_ = new Sink{fd, 0, !straight_};
+  stream_ = ::fopencookie(sink_, "w", {nullptr, &Sink::write, &Sink::seek, &Sink::close});
   if (stream_ == nullptr) return fail(errno_text(ENOMEM), error);
   std::setvbuf(stream_, nullptr, _IOFBF, kBufferBytes);
   path_ = path;
@@ -512,6 +525,10 @@ bool OutputFile::link_into_place(std::string* reason) {
   }
   temporary_.clear();
   return true;
+}
+
+bool OutputFile::seekable() const {
+  return sink_ != nullptr && sink_->seekable;
 }
 
 bool OutputFile::complete(std::string* error) {

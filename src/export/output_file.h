@@ -97,6 +97,9 @@ class OutputFile {
   bool open_in(OutputDirectory& set, const std::string& name, std::string* error);
 
   std::FILE* stream() const { return stream_; }
+  // Whether the stream can seek (std::fseek): a file put together in its temporary can, a
+  // node or descriptor written straight cannot. Writing after a seek overwrites in place.
+  bool seekable() const;
   const std::string& path() const { return path_; }
   // Whether complete has run and commit is still to come.
   bool completed() const { return completed_; }

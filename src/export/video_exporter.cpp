@@ -107,7 +107,6 @@ struct VideoExporter::Encoder {
       }
       avformat_free_context(format);
     }
-    if (scratch != nullptr) std::fclose(scratch);
   }
 
   VideoSettings settings;
@@ -117,9 +116,8 @@ struct VideoExporter::Encoder {
   AVStream* stream = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
-  std::FILE* scratch = nullptr;  // the file being put together; null when written straight
-  OutputFile straight;           // the standard output, a FIFO or a device
-  std::FILE* sink = nullptr;     // where the muxer's bytes go
+  std::FILE* sink = nullptr;  // where the muxer's bytes go: the output's stream
+  bool seekable = false;      // a file, written in place; otherwise a stream, written straight
   int write_errno = 0;
   bool header_written = false;
   // The end of each frame sent, by its time stamp in the codec's units (for the packets'
@@ -146,17 +144,16 @@ struct VideoExporter::Encoder {
   }
   static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
     auto* self = static_cast<Encoder*>(opaque);
-    if (self->scratch == nullptr) return -1;
-    if (whence == AVSEEK_SIZE) return -1;
-    if (std::fseek(self->scratch, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0) {
+    if (!self->seekable || whence == AVSEEK_SIZE) return -1;
+    if (std::fseek(self->sink, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0) {
       return AVERROR(errno);
     }
-    return std::ftell(self->scratch);
+    return std::ftell(self->sink);
   }
 
   // Opens the codec and the container; the empty string, or why not.
-  std::string start(const OutputTarget& target) {
-    const bool to_file = target.kind == OutputTarget::Kind::replace;
+  std::string start() {
+    const bool to_file = seekable;
     const char* muxer = settings.format == VideoFormat::mp4    ? "mp4"
                         : settings.format == VideoFormat::webm ? "webm"
                                                                : "matroska";
@@ -429,7 +426,8 @@ VideoExporter::~VideoExporter() = default;
 
 void VideoExporter::fail_with(const std::string& reason) {
   fail(path_, reason);
-  encoder_.reset();  // the scratch file goes; a straight output is left unfinished
+  encoder_.reset();
+  out_.discard();  // a file's temporary goes; a straight output is left unfinished
 }
 
 void VideoExporter::open() {
@@ -437,32 +435,17 @@ void VideoExporter::open() {
   check();
   opened_ = true;
   av_log_set_level(AV_LOG_ERROR);
-  OutputTarget target;
-  std::string reason;
-  if (!find_output_target(path_, &target, &reason)) {
-    fail_with(reason);
+  std::string error;
+  if (!out_.open(path_, &error)) {
+    fail(error);
     return check();
   }
   encoder_ = std::make_unique<Encoder>();
   encoder_->settings = settings_;
   encoder_->path = path_;
-  if (target.kind == OutputTarget::Kind::replace) {
-    encoder_->scratch = open_scratch(target, &reason);
-    if (encoder_->scratch == nullptr) {
-      fail_with(reason);
-      return check();
-    }
-    encoder_->sink = encoder_->scratch;
-  } else {
-    std::string error;
-    if (!encoder_->straight.open(path_, &error)) {
-      fail(error);
-      encoder_.reset();
-      return check();
-    }
-    encoder_->sink = encoder_->straight.stream();
-  }
-  reason = encoder_->start(target);
+  encoder_->sink = out_.stream();
+  encoder_->seekable = out_.seekable();
+  const std::string reason = encoder_->start();
   if (!reason.empty()) fail_with(reason);
   check();
 }
@@ -511,29 +494,9 @@ void VideoExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
     fail_with(reason);
     return check();
   }
-  std::string error;
-  if (encoder_->scratch != nullptr) {
-    // The whole file, copied through the writer; commit puts it in place.
-    OutputFile& out = out_;
-    if (!out.open(path_, &error)) {
-      fail(error);
-    } else if (std::fflush(encoder_->scratch) != 0 ||
-               std::fseek(encoder_->scratch, 0, SEEK_SET) != 0) {
-      fail(path_, std::strerror(errno));
-    } else {
-      std::vector<char> buffer(1 << 20);
-      std::size_t n = 0;
-      while ((n = std::fread(buffer.data(), 1, buffer.size(), encoder_->scratch)) > 0) {
-        if (std::fwrite(buffer.data(), 1, n, out.stream()) != n) break;
-      }
-      if (std::ferror(encoder_->scratch) != 0) fail(path_, std::strerror(errno));
-      if (ok() && !out.complete(&error)) fail(error);
-    }
-  } else if (!encoder_->straight.commit(&error)) {
-    fail(error);
-  }
   encoder_.reset();
-  if (!ok()) out_.discard();
+  std::string error;
+  if (!out_.complete(&error)) fail(error);
   check();
 }
 

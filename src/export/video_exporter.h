@@ -17,9 +17,10 @@
 // aspect is 4:3 whatever the size: square pixels for a 4:3 size, otherwise the sample aspect
 // that gives 4:3.
 //
-// A file is put together in a scratch file and written at the end through the one output
-// writer; the standard output, a FIFO or a device is written straight as the run goes, mp4
-// then in fragments.
+// Everything goes through the one output writer: a file is written in place in its temporary
+// (the muxer seeks back in it, to fill in sizes and put the mp4's index at the end) and put
+// under its name at commit; the standard output, a FIFO or a device is written straight as
+// the run goes, mp4 then in fragments.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +83,7 @@ class VideoExporter final : public Export {
   std::string path_;
   VideoSettings settings_;
   std::unique_ptr<Encoder> encoder_;
-  OutputFile out_;  // the file put together in the scratch file, in place at commit
+  OutputFile out_;  // the video as it is written, in place at commit
   FrameRecorder recorder_;
   std::uint64_t pending_start_ = 0;
   bool opened_ = false;

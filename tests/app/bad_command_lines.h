@@ -1,6 +1,6 @@
-// Every malformed command line and what the one line refusing it must say. The parser's
-// tests give each to parse_options, the program's tests to the built program; both then
-// expect status 2, that one line, and nothing made on the disk.
+// Every malformed command line, by kind, and what the one line refusing it must say. The
+// parser's tests give each to parse_options, the program's tests the first of each kind to the
+// built program; both then expect status 2, that one line, and nothing made on the disk.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,6 +19,13 @@ struct BadCommandLine {
   bool as_nobody = false;         // refused for lack of permission, which root does not lack
 };
 
+// The cases of one kind of mistake: the parser's tests give every case, the program's tests
+// the first of each kind (the program refuses them all through the one parser).
+struct BadCommandLineKind {
+  std::string kind;
+  std::vector<BadCommandLine> lines;
+};
+
 // What --start-at says of a value that names no scene and no moment.
 inline std::string not_a_start(const std::string& value) {
   return "--start-at: '" + value +
@@ -31,146 +38,198 @@ inline std::string past_the_end(const std::string& value) {
   return "--start-at: '" + value + "' is past the end of the demo, at 1:43.64 (tick 1887)";
 }
 
-inline const std::vector<BadCommandLine>& bad_command_lines() {
-  static const std::vector<BadCommandLine> lines = {
-      // Options and arguments that do not exist.
-      {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-q"}, "unknown option '-q'"},
-      {{"stray"}, "unexpected argument 'stray'"},
-      {{"--", "stray"}, "unexpected argument 'stray'"},
-      {{"--scale", "2", "3"}, "unexpected argument '3'"},
-      {{"--png-at", "10", "@/a.png", "@/b.png"}, "unexpected argument '@/b.png'"},
-      // Values left out: at the end, before another option, or empty.
-      {{"--scale"}, "--scale needs N"},
-      {{"--aspect"}, "--aspect needs square|4:3"},
-      {{"--shot-size"}, "--shot-size needs WxH"},
-      {{"--start-at"}, "--start-at needs SCENE"},
-      {{"--png-at"}, "--png-at needs T FILE"},
-      {{"--png-at", "3"}, "--png-at needs T FILE"},
-      {{"--gif"}, "--gif needs FILE"},
-      {{"--frames"}, "--frames needs DIR"},
-      {{"--gif", "--trace"}, "--gif needs FILE"},
-      {{"--frames", "--headless"}, "--frames needs DIR"},
-      {{"--png-at", "3", "--headless"}, "--png-at needs T FILE"},
-      {{"--gif="}, "--gif needs FILE"},
-      {{"--gif", ""}, "--gif: the file name is empty"},
-      {{"--png-at", "3", ""}, "--png-at: the file name is empty"},
-      {{"--frames", ""}, "--frames: the directory name is empty"},
-      {{"--scale", ""}, "--scale: '' is not a whole number from 1 to 64"},
-      {{"--aspect", ""}, "--aspect: '' is neither square nor 4:3"},
-      {{"--shot-size", ""}, "--shot-size: '' is not a size WxH"},
-      // Numbers that are no numbers or out of range.
-      {{"--scale", "big"}, "--scale: 'big' is not a whole number from 1 to 64"},
-      {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 64"},
-      {{"--scale", "-2"}, "--scale: '-2' is not a whole number from 1 to 64"},
-      {{"--scale", "65"}, "--scale: '65' is not a whole number from 1 to 64"},
-      {{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 64"},
-      {{"--png-at", "-1", "@/a.png"}, "--png-at: tick '-1' is not a whole number >= 0"},
-      {{"--png-at", "1.5", "@/a.png"}, "--png-at: tick '1.5' is not a whole number >= 0"},
-      {{"--png-at", "soon", "@/a.png"}, "--png-at: tick 'soon' is not a whole number >= 0"},
-      {{"--png-at", "18446744073709551616", "@/a.png"},
-       "--png-at: tick '18446744073709551616' is not a whole number >= 0"},
-      {{"--aspect", "16:9"}, "--aspect: '16:9' is neither square nor 4:3"},
-      {{"--shot-size", "1600"}, "--shot-size: '1600' is not a size WxH"},
-      {{"--shot-size", "0x1200"}, "--shot-size: '0x1200' is not a size WxH"},
-      {{"--shot-size", "1600x"}, "--shot-size: '1600x' is not a size WxH"},
-      {{"--shot-size", "x1200"}, "--shot-size: 'x1200' is not a size WxH"},
-      {{"--shot-size", "axb"}, "--shot-size: 'axb' is not a size WxH"},
-      {{"--shot-size", "16385x100"}, "--shot-size: '16385x100' is not a size WxH"},
-      {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1' is not a size WxH"},
-      // Sizes F12 cannot write: no whole multiple of the screen, or too large a one.
-      {{"--shot-size", "1000x700"}, "--shot-size: '1000x700' is not a whole multiple of 320x200"},
-      {{"--shot-size", "1x1"}, "--shot-size: '1x1' is not a whole multiple of 320x200"},
-      {{"--shot-size", "640x13000"}, "--shot-size: '640x13000' is more than 64 times 320x200"},
-      // Starting points that are no scene and no moment, or lie past the end of the run.
-      {{"--start-at", ""}, not_a_start("")},
-      {{"--start-at", "0"}, not_a_start("0")},
-      {{"--start-at", "9"}, not_a_start("9")},
-      {{"--start-at", "Spiral"}, not_a_start("Spiral")},
-      {{"--start-at", "1:2.5"}, not_a_start("1:2.5")},
-      {{"--start-at", "1:60"}, not_a_start("1:60")},
-      {{"--start-at", "62.5"}, not_a_start("62.5")},
-      {{"--start-at", "tick:"}, not_a_start("tick:")},
-      {{"--start-at", "tick:-1"}, not_a_start("tick:-1")},
-      {{"--start-at", "-1:00"}, not_a_start("-1:00")},
-      {{"--start-at", "tick:1887"}, past_the_end("tick:1887")},
-      {{"--start-at", "1:43.65"}, past_the_end("1:43.65")},
-      {{"--start-at", "5:00"}, past_the_end("5:00")},
-      // --loop plays on without end: nothing that covers one whole run goes with it.
-      {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
-      {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
-      {{"--loop", "--gif", "@/run.gif"}, "--loop cannot be used with --gif"},
-      {{"--loop", "--frames", "@/frames"}, "--loop cannot be used with --frames"},
-      {{"--loop", "--png-at", "5", "@/a.png"}, "--loop cannot be used with --png-at"},
-      {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
-      // Output paths that cannot be written.
-      {{"--gif", "@/a_directory"}, "--gif: '@/a_directory' is a directory"},
-      {{"--png-at", "5", "@/a_directory"}, "--png-at: '@/a_directory' is a directory"},
-      {{"--frames", "@/a_file"}, "--frames: '@/a_file' is not a directory"},
-      {{"--gif", "@/missing/run.gif"}, "--gif: '@/missing/run.gif': '@/missing' does not exist"},
-      {{"--png-at", "1", "@/missing/a.png"}, "'@/missing' does not exist"},
-      {{"--frames", "@/missing/frames"}, "'@/missing' does not exist"},
-      {{"--gif", "@/a_file/run.gif"}, "'@/a_file' is not a directory"},
-      {{"--png-at", "5", "@/a_file/a.png"}, "'@/a_file' is not a directory"},
-      {{"--gif", "@/locked/run.gif"}, "'@/locked' is not writable", true},
-      {{"--png-at", "1", "@/locked/a.png"}, "'@/locked' is not writable", true},
-      {{"--frames", "@/locked"}, "--frames: '@/locked' is not writable", true},
-      {{"--frames", "@/locked/frames"}, "'@/locked' is not writable", true},
-      {{"--gif", "@/open/locked_file"},
-       "--gif: '@/open/locked_file' exists and is not writable",
-       true},
-      // An option of one value given twice: which one was meant is unknown.
-      {{"--scale", "2", "--scale=4"}, "--scale is given more than once"},
-      {{"--aspect", "square", "--aspect", "4:3"}, "--aspect is given more than once"},
-      {{"--gif", "@/a.gif", "--gif", "@/b.gif"}, "--gif is given more than once"},
-      {{"--frames", "@/f1", "--frames", "@/f2"}, "--frames is given more than once"},
-      {{"--start-at", "2", "--start-at", "3"}, "--start-at is given more than once"},
-      {{"--shot-size", "640x400", "--shot-size=960x600"}, "--shot-size is given more than once"},
-      // Outputs that are one file, whatever names them.
-      {{"--png-at", "10", "@/a.png", "--png-at", "200", "@/a.png"},
-       "--png-at: '@/a.png' is the same file as --png-at '@/a.png'"},
-      {{"--gif", "@/x", "--png-at", "5", "@/x"}, "--gif: '@/x' is the same file as --png-at '@/x'"},
-      {{"--png-at", "5", "@/a_file", "--gif", "@/./a_directory/../a_file"},
-       "--gif: '@/./a_directory/../a_file' is the same file as --png-at '@/a_file'"},
-      {{"--png-at", "5", "@/link_to_a_file", "--gif", "@/a_file"},
-       "--gif: '@/a_file' is the same file as --png-at '@/link_to_a_file'"},
-      {{"--png-at", "1", "-", "--png-at", "2", "/dev/stdout"},
-       "--png-at: '/dev/stdout' is the same file as --png-at '-'"},
-      {{"--trace", "--gif", "-"}, "--gif: '-' is the standard output, where the trace goes"},
-      {{"--trace", "--png-at", "3", "/dev/fd/1"}, "is the standard output, where the trace goes"},
-      // A single file among the files of the frame set, made or yet to be made.
-      {{"--frames", "@/fr", "--gif", "@/fr/frames.txt"},
-       "--gif: '@/fr/frames.txt' is a file of the frame set --frames '@/fr' writes"},
-      {{"--frames", "@/fr", "--png-at", "74", "@/fr/tick-000073.png"},
-       "--png-at: '@/fr/tick-000073.png' is a file of the frame set --frames '@/fr' writes"},
-      {{"--frames", "@/a_directory", "--gif", "@/a_directory/../a_directory/tick-0000001.png"},
-       "is a file of the frame set --frames '@/a_directory' writes"},
-      // Names that cannot be made, and the standard output as a directory.
-      {{"--gif", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
-      {{"--frames", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
-      {{"--frames", "-"}, "--frames: '-' names no directory"},
-      {{"--gif", "/dev/fd/99"}, "--gif: '/dev/fd/99' names descriptor 99, which is not open"},
-      // The video and the export size.
-      {{"--video"}, "--video needs FILE"},
-      {{"--video", "@/run.avi"}, "--video: '@/run.avi' does not end in .mp4, .webm or .mkv"},
-      {{"--video", "-"}, "--video: the standard output needs --video-format mkv, webm or mp4"},
-      {{"--video", "@/run.mp4", "--video-format", "avi"}, "--video-format: 'avi' is not mp4"},
-      {{"--video", "@/a_directory"}, "--video: '@/a_directory' is a directory"},
-      {{"--video", "@/missing/run.mp4"}, "'@/missing' does not exist"},
-      {{"--video", "@/run.mp4", "--video-fps", "0"}, "--video-fps: '0' is not a whole number"},
-      {{"--video", "@/run.mp4", "--video-fps", "241"}, "--video-fps: '241' is not a whole number"},
-      {{"--video", "@/run.mp4", "--video-fps", "2.5"}, "--video-fps: '2.5' is not a whole number"},
-      {{"--video-fps", "30"}, "--video-fps needs --video"},
-      {{"--video-format", "mkv"}, "--video-format needs --video"},
-      {{"--export-size", "640x480"}, "--export-size needs --video or --gif"},
-      {{"--gif", "@/run.gif", "--export-size", "640"}, "--export-size: '640' is not a size WxH"},
-      {{"--gif", "@/run.gif", "--export-size", "1x480"}, "--export-size: '1x480' is not a size"},
-      {{"--gif", "@/run.gif", "--export-size", "8194x480"}, "--export-size: '8194x480' is not"},
-      {{"--video", "@/run.mkv", "--export-size", "641x480"}, "'641x480' has an odd side"},
-      {{"--loop", "--video", "@/run.mp4"}, "--loop cannot be used with --video"},
-      // A bad option among good ones: nothing runs.
-      {{"--headless", "--gif", "@/run.gif", "--scale", "0"}, "--scale: '0'"},
+inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
+  static const std::vector<BadCommandLineKind> kinds = {
+      {"Options and arguments that do not exist.",
+       {
+           {{"--bogus"}, "unknown option '--bogus'"},
+           {{"-q"}, "unknown option '-q'"},
+           {{"stray"}, "unexpected argument 'stray'"},
+           {{"--", "stray"}, "unexpected argument 'stray'"},
+           {{"--scale", "2", "3"}, "unexpected argument '3'"},
+           {{"--png-at", "10", "@/a.png", "@/b.png"}, "unexpected argument '@/b.png'"},
+       }},
+      {"Values left out: at the end, before another option, or empty.",
+       {
+           {{"--scale"}, "--scale needs N"},
+           {{"--aspect"}, "--aspect needs square|4:3"},
+           {{"--shot-size"}, "--shot-size needs WxH"},
+           {{"--start-at"}, "--start-at needs SCENE"},
+           {{"--png-at"}, "--png-at needs T FILE"},
+           {{"--png-at", "3"}, "--png-at needs T FILE"},
+           {{"--gif"}, "--gif needs FILE"},
+           {{"--frames"}, "--frames needs DIR"},
+           {{"--gif", "--trace"}, "--gif needs FILE"},
+           {{"--frames", "--headless"}, "--frames needs DIR"},
+           {{"--png-at", "3", "--headless"}, "--png-at needs T FILE"},
+           {{"--gif="}, "--gif needs FILE"},
+           {{"--gif", ""}, "--gif: the file name is empty"},
+           {{"--png-at", "3", ""}, "--png-at: the file name is empty"},
+           {{"--frames", ""}, "--frames: the directory name is empty"},
+           {{"--scale", ""}, "--scale: '' is not a whole number from 1 to 64"},
+           {{"--aspect", ""}, "--aspect: '' is neither square nor 4:3"},
+           {{"--shot-size", ""}, "--shot-size: '' is not a size WxH"},
+       }},
+      {"Numbers that are no numbers or out of range.",
+       {
+           {{"--scale", "big"}, "--scale: 'big' is not a whole number from 1 to 64"},
+           {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 64"},
+           {{"--scale", "-2"}, "--scale: '-2' is not a whole number from 1 to 64"},
+           {{"--scale", "65"}, "--scale: '65' is not a whole number from 1 to 64"},
+           {{"--scale", "2.5"}, "--scale: '2.5' is not a whole number from 1 to 64"},
+           {{"--png-at", "-1", "@/a.png"}, "--png-at: tick '-1' is not a whole number >= 0"},
+           {{"--png-at", "1.5", "@/a.png"}, "--png-at: tick '1.5' is not a whole number >= 0"},
+           {{"--png-at", "soon", "@/a.png"}, "--png-at: tick 'soon' is not a whole number >= 0"},
+           {{"--png-at", "18446744073709551616", "@/a.png"},
+            "--png-at: tick '18446744073709551616' is not a whole number >= 0"},
+           {{"--aspect", "16:9"}, "--aspect: '16:9' is neither square nor 4:3"},
+           {{"--shot-size", "1600"}, "--shot-size: '1600' is not a size WxH"},
+           {{"--shot-size", "0x1200"}, "--shot-size: '0x1200' is not a size WxH"},
+           {{"--shot-size", "1600x"}, "--shot-size: '1600x' is not a size WxH"},
+           {{"--shot-size", "x1200"}, "--shot-size: 'x1200' is not a size WxH"},
+           {{"--shot-size", "axb"}, "--shot-size: 'axb' is not a size WxH"},
+           {{"--shot-size", "16385x100"}, "--shot-size: '16385x100' is not a size WxH"},
+           {{"--shot-size", "1600x-1"}, "--shot-size: '1600x-1' is not a size WxH"},
+       }},
+      {"Sizes F12 cannot write: no whole multiple of the screen, or too large a one.",
+       {
+           {{"--shot-size", "1000x700"},
+            "--shot-size: '1000x700' is not a whole multiple of 320x200"},
+           {{"--shot-size", "1x1"}, "--shot-size: '1x1' is not a whole multiple of 320x200"},
+           {{"--shot-size", "640x13000"}, "--shot-size: '640x13000' is more than 64 times 320x200"},
+       }},
+      {"Starting points that are no scene and no moment, or lie past the end of the run.",
+       {
+           {{"--start-at", ""}, not_a_start("")},
+           {{"--start-at", "0"}, not_a_start("0")},
+           {{"--start-at", "9"}, not_a_start("9")},
+           {{"--start-at", "Spiral"}, not_a_start("Spiral")},
+           {{"--start-at", "1:2.5"}, not_a_start("1:2.5")},
+           {{"--start-at", "1:60"}, not_a_start("1:60")},
+           {{"--start-at", "62.5"}, not_a_start("62.5")},
+           {{"--start-at", "tick:"}, not_a_start("tick:")},
+           {{"--start-at", "tick:-1"}, not_a_start("tick:-1")},
+           {{"--start-at", "-1:00"}, not_a_start("-1:00")},
+           {{"--start-at", "tick:1887"}, past_the_end("tick:1887")},
+           {{"--start-at", "1:43.65"}, past_the_end("1:43.65")},
+           {{"--start-at", "5:00"}, past_the_end("5:00")},
+       }},
+      {"--loop plays on without end: nothing that covers one whole run goes with it.",
+       {
+           {{"--loop", "--trace"}, "--loop cannot be used with --trace"},
+           {{"--headless", "--loop"}, "--loop cannot be used with --headless"},
+           {{"--loop", "--gif", "@/run.gif"}, "--loop cannot be used with --gif"},
+           {{"--loop", "--frames", "@/frames"}, "--loop cannot be used with --frames"},
+           {{"--loop", "--png-at", "5", "@/a.png"}, "--loop cannot be used with --png-at"},
+           {{"--loop", "--timing"}, "--loop cannot be used with --timing"},
+       }},
+      {"Output paths that cannot be written.",
+       {
+           {{"--gif", "@/a_directory"}, "--gif: '@/a_directory' is a directory"},
+           {{"--png-at", "5", "@/a_directory"}, "--png-at: '@/a_directory' is a directory"},
+           {{"--frames", "@/a_file"}, "--frames: '@/a_file' is not a directory"},
+           {{"--gif", "@/missing/run.gif"},
+            "--gif: '@/missing/run.gif': '@/missing' does not exist"},
+           {{"--png-at", "1", "@/missing/a.png"}, "'@/missing' does not exist"},
+           {{"--frames", "@/missing/frames"}, "'@/missing' does not exist"},
+           {{"--gif", "@/a_file/run.gif"}, "'@/a_file' is not a directory"},
+           {{"--png-at", "5", "@/a_file/a.png"}, "'@/a_file' is not a directory"},
+       }},
+      {"Places this user may not write to, refused for lack of permission (which root does not "
+       "lack: the program's tests give these as another user).",
+       {
+           {{"--gif", "@/locked/run.gif"}, "'@/locked' is not writable", true},
+           {{"--png-at", "1", "@/locked/a.png"}, "'@/locked' is not writable", true},
+           {{"--frames", "@/locked"}, "--frames: '@/locked' is not writable", true},
+           {{"--frames", "@/locked/frames"}, "'@/locked' is not writable", true},
+           {{"--gif", "@/open/locked_file"},
+            "--gif: '@/open/locked_file' exists and is not writable",
+            true},
+       }},
+      {"An option of one value given twice: which one was meant is unknown.",
+       {
+           {{"--scale", "2", "--scale=4"}, "--scale is given more than once"},
+           {{"--aspect", "square", "--aspect", "4:3"}, "--aspect is given more than once"},
+           {{"--gif", "@/a.gif", "--gif", "@/b.gif"}, "--gif is given more than once"},
+           {{"--frames", "@/f1", "--frames", "@/f2"}, "--frames is given more than once"},
+           {{"--start-at", "2", "--start-at", "3"}, "--start-at is given more than once"},
+           {{"--shot-size", "640x400", "--shot-size=960x600"},
+            "--shot-size is given more than once"},
+       }},
+      {"Outputs that are one file, whatever names them.",
+       {
+           {{"--png-at", "10", "@/a.png", "--png-at", "200", "@/a.png"},
+            "--png-at: '@/a.png' is the same file as --png-at '@/a.png'"},
+           {{"--gif", "@/x", "--png-at", "5", "@/x"},
+            "--gif: '@/x' is the same file as --png-at '@/x'"},
+           {{"--png-at", "5", "@/a_file", "--gif", "@/./a_directory/../a_file"},
+            "--gif: '@/./a_directory/../a_file' is the same file as --png-at '@/a_file'"},
+           {{"--png-at", "5", "@/link_to_a_file", "--gif", "@/a_file"},
+            "--gif: '@/a_file' is the same file as --png-at '@/link_to_a_file'"},
+           {{"--png-at", "1", "-", "--png-at", "2", "/dev/stdout"},
+            "--png-at: '/dev/stdout' is the same file as --png-at '-'"},
+           {{"--trace", "--gif", "-"}, "--gif: '-' is the standard output, where the trace goes"},
+           {{"--trace", "--png-at", "3", "/dev/fd/1"},
+            "is the standard output, where the trace goes"},
+       }},
+      {"A single file among the files of the frame set, made or yet to be made.",
+       {
+           {{"--frames", "@/fr", "--gif", "@/fr/frames.txt"},
+            "--gif: '@/fr/frames.txt' is a file of the frame set --frames '@/fr' writes"},
+           {{"--frames", "@/fr", "--png-at", "74", "@/fr/tick-000073.png"},
+            "--png-at: '@/fr/tick-000073.png' is a file of the frame set --frames '@/fr' writes"},
+           {{"--frames", "@/a_directory", "--gif", "@/a_directory/../a_directory/tick-0000001.png"},
+            "is a file of the frame set --frames '@/a_directory' writes"},
+       }},
+      {"Names that cannot be made, and the standard output as a directory.",
+       {
+           {{"--gif", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
+           {{"--frames", "@/" + std::string(256, 'n')}, "is a name too long for its file system"},
+           {{"--frames", "-"}, "--frames: '-' names no directory"},
+           {{"--gif", "/dev/fd/99"}, "--gif: '/dev/fd/99' names descriptor 99, which is not open"},
+       }},
+      {"The video and the export size.",
+       {
+           {{"--video"}, "--video needs FILE"},
+           {{"--video", "@/run.avi"}, "--video: '@/run.avi' does not end in .mp4, .webm or .mkv"},
+           {{"--video", "-"}, "--video: the standard output needs --video-format mkv, webm or mp4"},
+           {{"--video", "@/run.mp4", "--video-format", "avi"}, "--video-format: 'avi' is not mp4"},
+           {{"--video", "@/a_directory"}, "--video: '@/a_directory' is a directory"},
+           {{"--video", "@/missing/run.mp4"}, "'@/missing' does not exist"},
+           {{"--video", "@/run.mp4", "--video-fps", "0"}, "--video-fps: '0' is not a whole number"},
+           {{"--video", "@/run.mp4", "--video-fps", "241"},
+            "--video-fps: '241' is not a whole number"},
+           {{"--video", "@/run.mp4", "--video-fps", "2.5"},
+            "--video-fps: '2.5' is not a whole number"},
+           {{"--video-fps", "30"}, "--video-fps needs --video"},
+           {{"--video-format", "mkv"}, "--video-format needs --video"},
+           {{"--export-size", "640x480"}, "--export-size needs --video or --gif"},
+           {{"--gif", "@/run.gif", "--export-size", "640"},
+            "--export-size: '640' is not a size WxH"},
+           {{"--gif", "@/run.gif", "--export-size", "1x480"},
+            "--export-size: '1x480' is not a size"},
+           {{"--gif", "@/run.gif", "--export-size", "8194x480"},
+            "--export-size: '8194x480' is not"},
+           {{"--video", "@/run.mkv", "--export-size", "641x480"}, "'641x480' has an odd side"},
+           {{"--loop", "--video", "@/run.mp4"}, "--loop cannot be used with --video"},
+       }},
+      {"A bad option among good ones: nothing runs.",
+       {
+           {{"--headless", "--gif", "@/run.gif", "--scale", "0"}, "--scale: '0'"},
+       }},
   };
+  return kinds;
+}
+
+// Every case of every kind, in order.
+inline const std::vector<BadCommandLine>& bad_command_lines() {
+  static const std::vector<BadCommandLine> lines = [] {
+    std::vector<BadCommandLine> all;
+    for (const BadCommandLineKind& kind : bad_command_line_kinds()) {
+      all.insert(all.end(), kind.lines.begin(), kind.lines.end());
+    }
+    return all;
+  }();
   return lines;
 }
 

@@ -1,6 +1,6 @@
-// Every malformed command line, given to the built program: one line on stderr naming the
-// problem and pointing to --help, nothing on stdout, exit status 2, and no file or directory
-// made or removed.
+// Malformed command lines given to the built program, the first of each kind (the parser's
+// tests give it every case): one line on stderr naming the problem and pointing to --help,
+// nothing on stdout, exit status 2, and no file or directory made or removed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,8 @@ TEST(BadCommandLine, IsOneLineNamingTheProblemWithStatus2AndLeavesNothingBehind)
   testing::make_paths(dir.path());
   const std::vector<fs::path> before = testing::entries_of(dir.path());
 
-  for (const testing::BadCommandLine& bad : testing::bad_command_lines()) {
+  for (const testing::BadCommandLineKind& kind : testing::bad_command_line_kinds()) {
+    const testing::BadCommandLine& bad = kind.lines.front();
     ChildSetup setup;
     for (const std::string& a : bad.args) setup.args.push_back(testing::with_dir(a, d));
     setup.out = logs.file("out");
@@ -33,7 +34,7 @@ TEST(BadCommandLine, IsOneLineNamingTheProblemWithStatus2AndLeavesNothingBehind)
     setup.cwd = dir.path();
     setup.as_nobody = bad.as_nobody;
     const std::string shown = testing::with_dir(bad.problem, d);
-    EXPECT_EQ(testing::exit_status(testing::spawn(setup)), 2) << shown;
+    EXPECT_EQ(testing::exit_status(testing::spawn(setup)), 2) << kind.kind << " " << shown;
     const std::string err = testing::slurp(setup.err);
     EXPECT_EQ(err.rfind("vortex: ", 0), 0u) << err;
     EXPECT_NE(err.find(shown), std::string::npos) << "wanted: " << shown << "\ngot: " << err;

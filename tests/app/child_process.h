@@ -69,8 +69,9 @@ inline std::vector<std::string> display_env(const std::string& display) {
   std::vector<std::string> env{"DISPLAY=" + display, "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
   if (const char* asan = std::getenv("ASAN_OPTIONS")) {
     env.push_back(std::string("ASAN_OPTIONS=") + asan + ":fast_unwind_on_malloc=0");
-    env.push_back(std::string("LSAN_OPTIONS=suppressions=") + VORTEX_SOURCE_DIR +
-                  "/tests/platform/display_leaks.supp:print_suppressions=0");
+    // Quoted: the checkout's path may hold a space, which would end the value.
+    env.push_back(std::string("LSAN_OPTIONS=suppressions='") + VORTEX_SOURCE_DIR +
+                  "/tests/platform/display_leaks.supp':print_suppressions=0");
   }
   return env;
 }

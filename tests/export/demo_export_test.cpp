@@ -6,17 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
-#include "demo/run.h"
+#include "demo_run_fixture.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/png_reader.h"
 #include "gif_reader.h"
-#include "platform/headless_host.h"
 #include "scripted_run.h"
 
 namespace vortex::exporting {
@@ -32,8 +29,6 @@ constexpr std::uint64_t kStopTick = 300;
 // ramp and the spiral, and further into the spiral.
 const std::vector<std::uint64_t> kCheckedTicks = {1, 40, 73, 74, 75, 76, 120, 200, 299, 300};
 
-struct StopRun {};
-
 class DemoExport : public ::testing::Test {
  protected:
   // Plays the demo once, up to kStopTick, into both exports, keeping the listener's screens at
@@ -42,27 +37,15 @@ class DemoExport : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vortex-demo-export-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    platform::HeadlessHost host;
-    auto run = std::make_unique<demo::Run>(host);
-    const gfx::Screen* screen = &run->screen;
-    auto gif = std::make_unique<GifExporter>(gif_path());
-    auto frames = std::make_unique<FramesExporter>(frames_dir());
-    ASSERT_TRUE(testing::open_export(*gif, &error)) << error;
-    ASSERT_TRUE(testing::open_export(*frames, &error)) << error;
-    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
-      gif->on_tick(t, shown);
-      frames->on_tick(t, shown);
+    GifExporter gif(gif_path());
+    FramesExporter frames(frames_dir());
+    testing::PlayedRun played;
+    testing::play_demo_into(played, {&gif, &frames}, [](std::uint64_t t, const gfx::Screen& shown) {
       if (std::count(kCheckedTicks.begin(), kCheckedTicks.end(), t) != 0) seen[t] = shown;
-      if (t == kStopTick) throw StopRun{};
+      if (t == kStopTick) throw testing::StopRun{};
     });
-    EXPECT_THROW(run->play(), StopRun);
-    error = testing::failure_of([&] {
-      gif->finish(host.tick_count(), *screen);
-      frames->finish(host.tick_count(), *screen);
-      gif->commit();
-      frames->commit();
-    });
-    exported = error.empty();
+    error = played.error;
+    exported = error.empty() && played.end_tick == kStopTick;
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
   void SetUp() override { ASSERT_TRUE(exported) << error; }

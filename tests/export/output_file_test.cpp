@@ -89,6 +89,29 @@ TEST_F(OutputFileTest, ANewFileAppearsOnlyWhenCompleteWithTheUsualMode) {
   EXPECT_EQ(mode_of(at("new.gif")) & 07777, 0666 & ~mask);
 }
 
+TEST_F(OutputFileTest, AFileIsWrittenInPlaceWhereItSeeksAndAStreamCannotSeek) {
+  // A container's muxer fills in a size at the start once it knows it.
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.open(at("movie.mp4"), &error)) << error;
+  ASSERT_TRUE(file.seekable());
+  std::fputs("size=????;data", file.stream());
+  ASSERT_EQ(std::fseek(file.stream(), 5, SEEK_SET), 0);
+  std::fputs("0014", file.stream());
+  ASSERT_EQ(std::fseek(file.stream(), 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(file.stream()), 14);
+  std::fputs(";end", file.stream());
+  ASSERT_TRUE(file.commit(&error)) << error;
+  EXPECT_EQ(slurp(at("movie.mp4")), "size=0014;data;end");
+
+  OutputFile stream;
+  ASSERT_TRUE(stream.open("/dev/null", &error)) << error;
+  EXPECT_FALSE(stream.seekable());
+  std::fputs("x", stream.stream());
+  EXPECT_NE(std::fseek(stream.stream(), 0, SEEK_SET), 0);
+  EXPECT_TRUE(stream.commit(&error)) << error;
+}
+
 TEST_F(OutputFileTest, AnExistingFileStaysUntilTheCommitAndKeepsItsPermissionBits) {
   write_all(at("old.gif"), "old");
   ::chmod(at("old.gif").c_str(), 0640);

@@ -13,6 +13,7 @@
 
 #include "demo/run.h"
 #include "demo/sequence.h"
+#include "demo_run_fixture.h"
 #include "export/frame_recorder.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
@@ -48,27 +49,17 @@ class WholeRun : public ::testing::Test {
     dir = fs::temp_directory_path() / ("vortex-whole-run-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    platform::HeadlessHost host;
-    auto run = std::make_unique<demo::Run>(host);
-    const gfx::Screen* screen = &run->screen;
-    auto gif = std::make_unique<GifExporter>(gif_path());
-    auto recorder = std::make_unique<FrameRecorder>();
-    ASSERT_TRUE(testing::open_export(*gif, &error)) << error;
-    const auto record = [&](std::uint64_t t, const gfx::Screen& shown) {
-      const std::optional<FrameStart> start = recorder->observe(t, shown);
-      if (start) frames.push_back({start->tick, colours_crc(displayed(shown))});
-    };
-    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
-      gif->on_tick(t, shown);
-      record(t, shown);
+    GifExporter gif(gif_path());
+    FrameRecorder recorder;
+    testing::PlayedRun played;
+    testing::play_demo_into(played, {&gif}, [&](std::uint64_t t, const gfx::Screen& shown) {
+      if (const std::optional<FrameStart> start = recorder.observe(t, shown)) {
+        frames.push_back({start->tick, colours_crc(displayed(shown))});
+      }
     });
-    run->play({.on_scene = [&](int) { scene_starts.push_back(host.tick_count()); }});
-    end_tick = host.tick_count();
-    if (recorder->empty()) record(end_tick, *screen);
-    error = testing::failure_of([&] {
-      gif->finish(end_tick, *screen);
-      gif->commit();
-    });
+    scene_starts = played.scene_starts;
+    end_tick = played.end_tick;
+    error = played.error;
     exported = error.empty();
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
@@ -107,52 +98,44 @@ TEST_F(WholeRun, TheGifShowsEveryFrameForItsTicks) {
   EXPECT_EQ(movie.total_delay(), static_cast<long long>(services::tick_centiseconds(end_tick)));
 }
 
-// The whole demo to the frames export and the default video (1600x1200 .mp4), with the
-// screens of a frame of each scene kept to compare.
+// The whole demo to the frames export and the default video (1600x1200 .mp4), made once for
+// the test binary, with the screens of a frame of each scene kept to compare.
 class WholeRunVideo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("vortex-whole-video-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    platform::HeadlessHost host;
-    auto run = std::make_unique<demo::Run>(host);
-    const gfx::Screen* screen = &run->screen;
-    const VideoSettings settings;
-    auto video = std::make_unique<VideoExporter>(video_path(), settings);
-    auto frames = std::make_unique<FramesExporter>(dir / "frames");
-    auto recorder = std::make_unique<FrameRecorder>();
-    ASSERT_TRUE(testing::open_export(*video, &error)) << error;
-    ASSERT_TRUE(testing::open_export(*frames, &error)) << error;
-    std::vector<std::uint64_t> scene_starts;
+    const auto make = [](const fs::path& into) {
+      VideoExporter video((into / "demo.mp4").string(), VideoSettings{});
+      FramesExporter frames(into / "frames");
+      testing::PlayedRun played;
+      testing::play_demo_into(played, {&video, &frames}, nullptr);
+      error = played.error;
+      return error.empty();
+    };
+    if (!testing::cached_outputs("whole-run-video", make, &dir)) {
+      if (error.empty()) error = "the cached video could not be made";
+      return;
+    }
+    // The frames and the kept screens come from a run of the demo without the exports.
+    FrameRecorder recorder;
     std::size_t kept_scene = 0;
-    host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
-      video->on_tick(t, shown);
-      frames->on_tick(t, shown);
-      const std::optional<FrameStart> start = recorder->observe(t, shown);
+    testing::PlayedRun played;
+    testing::play_demo_into(played, {}, [&](std::uint64_t t, const gfx::Screen& shown) {
+      const std::optional<FrameStart> start = recorder.observe(t, shown);
       if (!start) return;
       starts.push_back(start->tick);
       // The first frame of the opening (one grey frame), and of every other scene the first
       // at least 20 ticks into it.
-      const std::uint64_t into = scene_starts.size() == 1 ? 0 : 20;
-      if (!scene_starts.empty() && start->tick >= scene_starts.back() + into &&
-          kept_scene < scene_starts.size()) {
+      const std::vector<std::uint64_t>& begun = played.scene_starts;
+      const std::uint64_t into = begun.size() == 1 ? 0 : 20;
+      if (!begun.empty() && start->tick >= begun.back() + into && kept_scene < begun.size()) {
         kept[start->tick] = shown;
-        kept_scene = scene_starts.size();
+        kept_scene = begun.size();
       }
     });
-    run->play({.on_scene = [&](int) { scene_starts.push_back(host.tick_count()); }});
-    end_tick = host.tick_count();
-    scenes = scene_starts.size();
-    error = testing::failure_of([&] {
-      video->finish(end_tick, *screen);
-      frames->finish(end_tick, *screen);
-      video->commit();
-      frames->commit();
-    });
-    exported = error.empty();
+    end_tick = played.end_tick;
+    scenes = played.scene_starts.size();
+    exported = played.error.empty();
   }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
   void SetUp() override { ASSERT_TRUE(exported) << error; }
 
   static std::string video_path() { return (dir / "demo.mp4").string(); }
