@@ -65,6 +65,8 @@
 
   window.addEventListener('keydown', (event) => {
     showControlsAwhile();
+    // Tab moves between the controls; it is the browser's, not the demo's.
+    if (event.code === 'Tab') return;
     // Escape leaves full screen first; only outside it does it reach the demo.
     if (event.code === 'Escape' && document.fullscreenElement) {
       event.preventDefault();
@@ -472,6 +474,7 @@
   window.vortexTick = () => (module ? module._vortex_tick() : 0);
   window.vortexPaused = () => (module ? module._vortex_paused() === 1 : false);
   window.vortexRunEnd = () => runEnd;
+  window.vortexLinkFollowed = () => seenLandings === times.landings.length;
   window.vortexStatesComplete = () => (module ? module._vortex_states_complete() === 1 : false);
   window.vortexLinkTick = (fragment) => linkTick(fragment);
   window.vortexScreenshot = () => screenshotFile();

@@ -55,7 +55,10 @@ std::uint64_t SeekHost::tick_count() {
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
-    if (++virtual_ticks_ >= target_) land(screen);
+    // Tick 0 is reached at the run's first wait, where its first picture shows (the grey
+    // opening, as --png-at 0 takes it); every later tick as the counter comes to it.
+    if (target_ > 0) ++virtual_ticks_;
+    if (virtual_ticks_ >= target_) land(screen);
     return;
   }
   inner_.idle(screen);
@@ -76,7 +79,7 @@ void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Scr
   virtual_ticks_ = from;
   target_ = to;
   forwarding_ = true;
-  if (to <= from) land(screen);
+  if (to > 0 && to <= from) land(screen);
 }
 
 void SeekHost::set_table(const CheckpointTable& table) {

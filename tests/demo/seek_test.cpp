@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -351,9 +352,10 @@ TEST(SeekTest, SeeksOneAfterAnotherEachLandExactly) {
   const std::vector<std::uint64_t> ticks = {0, 1200, 50, spiral, 200 + kSeekTicks, 0, 1886};
   for (std::size_t i = 0; i < landings.size(); ++i) {
     EXPECT_EQ(landings[i].tick, ticks[i]) << i;
-    if (ticks[i] > 0) {
-      EXPECT_EQ(landings[i].shown, whole_run().at_tick[ticks[i]]) << "tick " << ticks[i];
-    }
+    // Tick 0 shows the run's first picture, the grey opening: the screen as the counter
+    // reaches tick 1, as --png-at 0 takes it.
+    EXPECT_EQ(landings[i].shown, whole_run().at_tick[std::max<std::uint64_t>(ticks[i], 1)])
+        << "tick " << ticks[i];
   }
   EXPECT_EQ(play.waits.lines, whole_run().lines_from(landings.back().wait_calls + 1));
 }
@@ -381,9 +383,11 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
   for (int scene = 1; scene <= kSceneCount; ++scene) {
     SeekablePlay play;
     ASSERT_TRUE(play.play({0, scene}));
-    EXPECT_EQ(play.player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
-    EXPECT_EQ(play.waits.lines, whole_run().lines_from(table().scene_start(scene).wait_calls + 1))
-        << "scene " << scene;
+    const ScriptedPlayerHost::Landing& landing = play.player.landings[0];
+    EXPECT_EQ(landing.tick, table().timeline().scene_starts[scene - 1]);
+    // A later scene lands as it begins; the first at the run's first wait, its first picture.
+    EXPECT_EQ(landing.wait_calls, scene > 1 ? table().scene_start(scene).wait_calls : 1) << scene;
+    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1)) << "scene " << scene;
   }
   SeekablePlay play;
   play.play({0, 0});
