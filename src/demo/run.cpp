@@ -13,8 +13,16 @@ namespace {
 
 std::string signal_name(int signal) {
   switch (signal) {
+    case SIGHUP:
+      return "SIGHUP";
     case SIGINT:
       return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
     case SIGTERM:
       return "SIGTERM";
     case SIGPIPE:

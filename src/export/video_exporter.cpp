@@ -30,11 +30,6 @@ std::string av_error_text(int code) {
   return text;
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // RGB to BT.709 Y'CbCr in the limited range, in 16-bit fixed point.
 constexpr std::int32_t kOne = 1 << 16;
 constexpr std::int32_t fixed(double v) {
@@ -55,44 +50,6 @@ constexpr std::int64_t kTickUnits = static_cast<std::int64_t>(kTickNumerator);
 constexpr AVRational kExactTimeBase{1, static_cast<int>(kTickDenominator)};
 
 }  // namespace
-
-std::optional<VideoFormat> parse_video_format(const std::string& name) {
-  const std::string n = lower(name);
-  if (n == "mp4") return VideoFormat::mp4;
-  if (n == "webm") return VideoFormat::webm;
-  if (n == "mkv") return VideoFormat::mkv;
-  return std::nullopt;
-}
-
-std::optional<VideoFormat> video_format_of(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  return parse_video_format(path.substr(dot + 1));
-}
-
-const char* video_format_name(VideoFormat format) {
-  switch (format) {
-    case VideoFormat::mp4:
-      return "mp4";
-    case VideoFormat::webm:
-      return "webm";
-    case VideoFormat::mkv:
-      return "mkv";
-  }
-  return "?";
-}
-
-std::uint64_t tick_at_frame(std::uint64_t k, int fps) {
-  // The largest t with t * 65536 * fps <= k * 1193182.
-  return k * kTickDenominator / (kTickNumerator * static_cast<std::uint64_t>(fps));
-}
-
-std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps) {
-  // Frames k with k / fps < ticks * 65536 / 1193182.
-  const std::uint64_t numerator = ticks * kTickNumerator * static_cast<std::uint64_t>(fps);
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
-}
 
 // The libraries' state for one video, and the pictures on their way.
 struct VideoExporter::Encoder {
@@ -419,8 +376,8 @@ struct VideoExporter::Encoder {
   }
 };
 
-VideoExporter::VideoExporter(std::string path, VideoSettings settings)
-    : path_(std::move(path)), settings_(settings) {}
+VideoExporter::VideoExporter(std::string path, VideoSettings settings, HeldTargetPtr held)
+    : path_(std::move(path)), held_(std::move(held)), settings_(settings) {}
 
 VideoExporter::~VideoExporter() = default;
 
@@ -436,7 +393,7 @@ void VideoExporter::open() {
   opened_ = true;
   av_log_set_level(AV_LOG_ERROR);
   std::string error;
-  if (!out_.open(path_, &error)) {
+  if (!(held_ ? out_.open(held_, &error) : out_.open(path_, &error))) {
     fail(error);
     return check();
   }
