@@ -387,7 +387,8 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
     EXPECT_EQ(landing.tick, table().timeline().scene_starts[scene - 1]);
     // A later scene lands as it begins; the first at the run's first wait, its first picture.
     EXPECT_EQ(landing.wait_calls, scene > 1 ? table().scene_start(scene).wait_calls : 1) << scene;
-    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1)) << "scene " << scene;
+    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1))
+        << "scene " << scene;
   }
   SeekablePlay play;
   play.play({0, 0});
