@@ -96,9 +96,9 @@ void SeekHost::start_from(std::uint64_t tick, const gfx::Screen& screen) {
   land(screen);
 }
 
-void SeekHost::set_timeline(const Timeline& timeline) {
-  timeline_ = timeline;
-  inner_.set_timeline(timeline);
+void SeekHost::set_table(const CheckpointTable& table) {
+  table_ = &table;
+  inner_.set_timeline(table.timeline());
 }
 
 void SeekHost::land(const gfx::Screen& screen) {
@@ -112,7 +112,7 @@ bool SeekHost::take_request() {
   const std::optional<SeekRequest> request = inner_.take_request();
   if (!request) return false;
   if (const std::optional<SeekTarget> target =
-          seek_target(*request, inner_.tick_count(), timeline_)) {
+          seek_target(*request, inner_.tick_count(), table_->timeline())) {
     throw SeekRequested{*target};
   }
   return true;
@@ -120,7 +120,7 @@ bool SeekHost::take_request() {
 
 void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,
                    const SceneHook& on_scene) {
-  host.set_timeline(table.timeline());
+  host.set_table(table);
   SeekTarget target = start;
   for (;;) {
     const Checkpoint& from =
