@@ -126,10 +126,12 @@ void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTa
     const Checkpoint& from =
         target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
     restore(d, from);
-    if (target.scene > 0) {
+    // A later scene plays on as it begins; the run's start lands at its first wait, on the
+    // grey opening, as a seek to tick 0 does.
+    if (target.scene > 1) {
       host.start_from(from.tick, d.screen);
     } else {
-      host.fast_forward(from.tick, target.tick);
+      host.fast_forward(from.tick, target.scene == 1 ? from.tick : target.tick);
     }
     try {
       run_sequence_from(d, from.position, on_scene);
