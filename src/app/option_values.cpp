@@ -5,14 +5,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "demo/sequence.h"
 #include "export/output_file.h"
-#include "platform/watching.h"
 #include "services/moment.h"
 
 namespace vortex::app {
@@ -253,23 +251,6 @@ std::optional<std::string> check_output_directory(std::string_view option,
     return problem;
   }
   return std::nullopt;
-}
-
-std::optional<double> parse_speed(std::string_view text) {
-  // Digits with at most one point: no sign, exponent, hexadecimal, "inf" or "nan".
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  int points = 0;
-  for (const char c : text) {
-    if (c == '.') {
-      ++points;
-    } else if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-  }
-  if (points > 1 || text == ".") return std::nullopt;
-  const double speed = std::strtod(std::string(text).c_str(), nullptr);
-  if (!(speed >= platform::kMinSpeed && speed <= platform::kMaxSpeed)) return std::nullopt;
-  return speed;
 }
 
 std::optional<std::string> check_existing_directory(std::string_view option,

@@ -16,8 +16,6 @@ inline constexpr int kMaxShotSide = 16384;
 inline constexpr int kMaxVideoFps = 240;
 inline constexpr int kMaxExportSide = 8192;
 
-// --speed: a number from 0.25 to 4 (decimal, "1.5", "0.25").
-std::optional<double> parse_speed(std::string_view text);
 // A tick of the virtual clock: a whole decimal number >= 0.
 std::optional<std::uint64_t> parse_tick(std::string_view text);
 // A window scale: a whole number from 1 to kMaxScale.

@@ -6,6 +6,7 @@
 
 #include "app/help_text.h"
 #include "app/option_values.h"
+#include "platform/watching.h"
 #include "demo/sequence.h"
 #include "export/screenshot.h"
 #include "services/moment.h"
@@ -341,7 +342,7 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
     require(check_existing_directory("--screenshot-dir", o.screenshot_dir));
   }
   if (given("--speed")) {
-    const std::optional<double> speed = parse_speed(raw.speed);
+    const std::optional<double> speed = platform::parse_speed(raw.speed);
     if (!speed) throw UsageError{"--speed: '" + raw.speed + "' is not a number from 0.25 to 4"};
     o.window.speed = *speed;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "demo/sequence.h"
 #include "services/moment.h"
@@ -127,6 +128,23 @@ double slower(double speed) {
 
 double faster(double speed) {
   return std::min(kMaxSpeed, speed * 2);
+}
+
+std::optional<double> parse_speed(std::string_view text) {
+  // Digits with at most one point: no sign, exponent, hexadecimal, "inf" or "nan".
+  if (text.empty() || text.size() > 16) return std::nullopt;
+  int points = 0;
+  for (const char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (points > 1 || text == ".") return std::nullopt;
+  const double speed = std::strtod(std::string(text).c_str(), nullptr);
+  if (!(speed >= kMinSpeed && speed <= kMaxSpeed)) return std::nullopt;
+  return speed;
 }
 
 std::string speed_text(double speed) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "demo/checkpoint.h"
 #include "demo/seek.h"
@@ -70,6 +71,10 @@ inline constexpr double kMinSpeed = 0.25;
 inline constexpr double kMaxSpeed = 4.0;
 double slower(double speed);
 double faster(double speed);
+
+// A speed as --speed and the page's ?speed= give it: a number from 0.25 to 4 in digits with
+// at most one point ("1.5", "0.25", "2").
+std::optional<double> parse_speed(std::string_view text);
 
 // "2×", "0.25×", "1.5×".
 std::string speed_text(double speed);

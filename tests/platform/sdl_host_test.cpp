@@ -99,13 +99,20 @@ void press(int scancode, int keycode = 0, int modifiers = 0) {
   }
 }
 
-// A paused host sits in poll_keys and idle until a key: each step queues the keys first.
+// Takes the queued keys: SDL hands out the events queued after its last look at the window
+// system at the next look, so twice (a seek asked for stops the taking until it is taken).
+void take_keys(SdlHost& host) {
+  host.poll_keys();
+  host.poll_keys();
+}
+
+// A paused host sits in idle until a key: each step queues the keys first.
 TEST_F(SdlHostTest, PauseKeysToggleAndTheOthersLeaveThePauseAsItIs) {
   services::KeyTrap trap;
   host->connect_keys(trap);
   press(sdl_codes::kPause);
   press(sdl_codes::kLeft);
-  host->poll_keys();  // returns for the request though still paused
+  take_keys(*host);  // returns for the request though still paused
   EXPECT_TRUE(host->paused());
   EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::back_by, demo::kSeekTicks}));
   EXPECT_EQ(host->take_request(), std::nullopt) << "taken once";
@@ -118,7 +125,7 @@ TEST_F(SdlHostTest, PauseKeysToggleAndTheOthersLeaveThePauseAsItIs) {
   press(sdl_codes::kReturn, '\r');
   press(sdl_codes::kRightBracket, ']');
   press(sdl_codes::k1, '1');
-  host->poll_keys();
+  take_keys(*host);
   EXPECT_TRUE(host->paused());
   EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::to_tenth, 1}));
   for (const auto& [scancode, keycode] : {std::pair{sdl_codes::kSpace, int{' '}},
@@ -126,18 +133,18 @@ TEST_F(SdlHostTest, PauseKeysToggleAndTheOthersLeaveThePauseAsItIs) {
                                           std::pair{sdl_codes::kP, int{'p'}},
                                           std::pair{sdl_codes::kPause, 0}}) {
     press(scancode, keycode);
-    host->poll_keys();
+    take_keys(*host);
     EXPECT_FALSE(host->paused()) << scancode;
     press(scancode, keycode);
     press(sdl_codes::kHome);
-    host->poll_keys();  // paused again: returns for the request
+    take_keys(*host);  // paused again: returns for the request
     EXPECT_TRUE(host->paused()) << scancode;
     EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::start, 0}));
   }
   press(sdl_codes::kSpace, ' ');
-  host->poll_keys();
+  take_keys(*host);
   press(sdl_codes::kPeriod, '.');  // playing: a key like any other
-  host->poll_keys();
+  take_keys(*host);
   EXPECT_EQ(host->take_request(), std::nullopt);
 }
 
@@ -150,15 +157,15 @@ TEST_F(SdlHostTest, EscapeAndQEndAPausedRun) {
     host->connect_keys(trap);
     press(sdl_codes::kPause);
     press(sdl_codes::kHome);
-    host->poll_keys();
+    take_keys(*host);
     ASSERT_TRUE(host->paused());
     ASSERT_TRUE(host->take_request());
     press(scancode, keycode);
-    host->poll_keys();  // returns, still paused, for the trap to act
+    take_keys(*host);  // returns, still paused, for the trap to act
     trap.escape_trap();
     EXPECT_EQ(fired, 1) << scancode;
     press(sdl_codes::kPause);
-    host->poll_keys();
+    take_keys(*host);
   }
 }
 
@@ -180,13 +187,13 @@ TEST_F(SdlHostTest, TheSpeedKeysChangeHowFastTheTicksCome) {
   press(sdl_codes::kRightBracket, ']');
   press(sdl_codes::kRightBracket, ']');
   press(sdl_codes::kRightBracket, ']');  // no faster than 4x
-  host->poll_keys();
+  take_keys(*host);
   expect_speed(4.0);
   press(sdl_codes::kLeftBracket, '[');
-  host->poll_keys();
+  take_keys(*host);
   expect_speed(2.0);
   press(sdl_codes::kBackspace);
-  host->poll_keys();
+  take_keys(*host);
   expect_speed(1.0);
 }
 

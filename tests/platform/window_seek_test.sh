@@ -19,42 +19,8 @@ done
 source "$(dirname "$0")/x_display.sh"
 start_display 1280x1024
 
-# Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
-# and window.
-start() {
-  (cd "$scratch" && exec "$vortex" "$@" >"$scratch/out" 2>"$scratch/err") &
-  pid=$!
-  pids+=("$pid")
-  # The window SDL opens first may make way for another as the renderer is chosen: the one
-  # that has stood for a moment and shows.
-  window="" previous=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --onlyvisible --pid "$pid" --class vortex 2>/dev/null | tail -1 || true)"
-    [[ -n "$window" && "$window" == "$previous" ]] && break
-    previous="$window"
-    sleep 0.2
-  done
-  [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
-}
-
-key() { xdotool key --window "$window" "$@"; }
-
-# Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
-shoot_after() {
-  local before after line
-  before="$(wc -l <"$scratch/out")"
-  for k in "$@"; do key "$k"; sleep 0.05; done
-  key F12
-  for _ in $(seq 100); do
-    after="$(wc -l <"$scratch/out")"
-    ((after > before)) && break
-    sleep 0.02
-  done
-  line="$(tail -1 "$scratch/out")"
-  shot="$scratch/$(sed -n 's/^wrote \(vortex-tick-[0-9]*\(-[0-9]*\)\?\.png\).*/\1/p' <<<"$line")"
-  tick="$(sed -n 's/^wrote vortex-tick-0*\([0-9][0-9]*\).*/\1/p' <<<"$line")"
-  [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
-}
+# shellcheck source=window_driver.sh
+source "$(dirname "$0")/window_driver.sh"
 
 # The screenshot is the picture on display during its tick: --png-at's of the tick after.
 expect_png_at() {
@@ -62,8 +28,6 @@ expect_png_at() {
   "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
   cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $((tick + 1))'s"
 }
-
-title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 
 echo "-- paused, seeks across every scene land on --png-at of their tick"
 start --start-at face

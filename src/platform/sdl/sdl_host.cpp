@@ -314,8 +314,9 @@ void SdlHost::poll_keys() {
     impl.deliver(services::kEscapeScanCode, 0);
     return;
   }
+  // A pause begun while the demo draws takes hold at its next wait, when all of the tick's
+  // drawing is done and shown: the picture a pause at a tick shows is the tick's.
   impl.drain();
-  impl.sit_out_pause();
 }
 
 std::optional<demo::SeekRequest> SdlHost::take_request() {
