@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -148,6 +149,8 @@ TEST_F(SdlHostTest, PauseKeysToggleAndTheOthersLeaveThePauseAsItIs) {
   EXPECT_EQ(host->take_request(), std::nullopt);
 }
 
+// Escape and q, pressed while a paused wait sleeps, wake it for the trap, the run still
+// paused; a Pause press 5 s later would rescue a wait that kept sleeping.
 TEST_F(SdlHostTest, EscapeAndQEndAPausedRun) {
   for (const auto& [scancode, keycode] :
        {std::pair{sdl_codes::kEscape, 27}, std::pair{sdl_codes::kQ, int{'q'}}}) {
@@ -160,12 +163,26 @@ TEST_F(SdlHostTest, EscapeAndQEndAPausedRun) {
     take_keys(*host);
     ASSERT_TRUE(host->paused());
     ASSERT_TRUE(host->take_request());
-    press(scancode, keycode);
-    take_keys(*host);  // returns, still paused, for the trap to act
+    std::atomic<bool> returned = false;
+    std::thread presser([&, scancode = scancode, keycode = keycode] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      press(scancode, keycode);
+      for (int i = 0; i < 500 && !returned; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!returned) press(sdl_codes::kPause);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    host->idle(screen);
+    returned = true;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << scancode;
+    EXPECT_TRUE(host->paused()) << scancode;
     trap.escape_trap();
     EXPECT_EQ(fired, 1) << scancode;
-    press(sdl_codes::kPause);
+    presser.join();
+    press(sdl_codes::kPause);  // playing again for the next key
     take_keys(*host);
+    ASSERT_FALSE(host->paused());
   }
 }
 

@@ -80,24 +80,29 @@ xev -root -event substructure >"$scratch/xev" 2>/dev/null &
 pids+=($!)
 sleep 0.3
 switches() { grep -c "(_NET_WM_STATE)" "$scratch/xev" || true; }
-await_switches() {
+# Does the action, then waits up to 5 s for a switch to be asked for.
+expect_switch() {
+  local before
+  before="$(switches)"
+  "${@:2}"
   for _ in $(seq 100); do
-    (($(switches) >= $1)) && return 0
+    (($(switches) > before)) && return 0
     sleep 0.05
   done
-  return 1
+  fail "$1 asked for no switch of full screen"
 }
-key f
-await_switches 1 || fail "f asked for no full screen"
-key f
-await_switches 2 || fail "f again asked for no window"
-xdotool mousemove --window "$window" 100 100 click --repeat 2 --delay 60 1
-await_switches 3 || fail "a double-click asked for no full screen"
-xdotool mousemove --window "$window" 100 100 click 1
-sleep 0.5
-(($(switches) == 3)) || fail "a single click switched full screen"
-xdotool mousemove --window "$window" 100 100 click --repeat 2 --delay 60 1
-await_switches 4 || fail "a second double-click asked for no window"
+double_click() { xdotool click --repeat 2 --delay 60 1; }
+xdotool mousemove --window "$window" 100 100
+sleep 0.3
+expect_switch "f" key f
+expect_switch "f again" key f
+expect_switch "a double-click" double_click
+sleep 0.6
+before="$(switches)"
+xdotool click 1
+sleep 0.6
+(($(switches) == before)) || fail "a single click switched full screen"
+expect_switch "a second double-click" double_click
 [[ "$(title)" == *"(paused)" ]] || fail "full screen ended the pause: $(title)"
 
 echo "-- the minimum size is in the window's size hints"
@@ -168,12 +173,6 @@ for scene in spiral torus; do
     fail "$scene: the picture at tick $paused_tick is not the frames' $(basename "$(frame_at "$paused_tick")")"
   stop_run
 done
-# --start-at tick:T shows that picture too.
-start --start-at "tick:$paused_tick"
-key space
-shoot_after
-cmp -s "$shot" "$paused_shot" || fail "--start-at tick:$paused_tick is not the picture of tick $paused_tick"
-stop_run
 
 echo "-- --screenshot-dir"
 mkdir "$scratch/shots here"

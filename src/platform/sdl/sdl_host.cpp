@@ -292,9 +292,9 @@ void SdlHost::idle(const gfx::Screen& screen) {
   }
   for (;;) {
     impl.sit_out_pause();
-    // A seek asked for, or a stop while paused (which ends the pause without moving the
-    // clock): back to the wait, which acts on it.
-    if (impl.quit || impl.request || services::stop_request() != 0) return;
+    // A seek asked for, a trapped key or a stop while paused (which end the pause without
+    // moving the clock): back to the wait, which acts on it.
+    if (impl.quit || impl.request || impl.clock.paused() || services::stop_request() != 0) return;
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
     int ms = static_cast<int>(std::min<std::uint64_t>((ns + 999999) / 1000000, 1000));
