@@ -104,9 +104,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "The video's format whatever FILE's extension: mp4, webm or mkv")
       ->type_name("mp4|webm|mkv");
   cli.add_option("--video-fps", raw.video_fps,
-                 "A constant-rate video of N frames a second instead of one frame per frame of "
-                 "the run")
+                 "A video of N frames a second instead of one frame per tick (18.2065 a second)")
       ->type_name("N");
+  cli.add_flag("--video-vfr", o.video_vfr,
+               "One video frame per picture of the run, each at its exact time, instead of one "
+               "per tick: a variable rate, smaller");
   cli.add_option("--export-size", raw.export_size,
                  "Size of the video (default 1600x1200) and the GIF (default 320x200), e.g. "
                  "640x480")
@@ -261,7 +263,12 @@ void apply_video(const RawOptions& raw, Options& o, const Given& given) {
   }
   const char* alone = given("--video-format") ? "--video-format"
                       : given("--video-fps")  ? "--video-fps"
+                      : o.video_vfr           ? "--video-vfr"
                                               : nullptr;
+  if (o.video_vfr && given("--video-fps")) {
+    throw UsageError{"--video-vfr cannot be used with --video-fps, which gives the video a "
+                     "constant rate"};
+  }
   if (alone != nullptr && o.video.empty()) throw UsageError{std::string(alone) + " needs --video"};
   if (o.export_size && o.video.empty() && o.gif.empty()) {
     throw UsageError{"--export-size needs --video or --gif"};

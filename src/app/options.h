@@ -29,7 +29,8 @@ struct Options {
   std::string frames;                                  // directory; empty: none
   std::string video;                                   // empty: none
   std::optional<exporting::VideoFormat> video_format;  // from --video-format, else the extension
-  int video_fps = 0;                                   // 0: one video frame per frame of the run
+  int video_fps = 0;                                   // 0: one video frame per tick
+  bool video_vfr = false;                              // one video frame per frame of the run
   // --export-size: the size of the video and the GIF, when given.
   std::optional<std::pair<int, int>> export_size;
   // --start-at: a scene's start, or the moment the counter first reaches a tick.

@@ -141,6 +141,7 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
+    settings.per_picture = options.video_vfr;
     exports.add(exporting::make_video_export({options.video, settings, progress}));
   }
 }
