@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/seek.h"
+#include "export/export_span.h"
 #include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
 
@@ -35,6 +36,11 @@ struct Options {
   std::optional<std::pair<int, int>> export_size;
   // --start-at: a scene's start, or the moment the counter first reaches a tick.
   std::optional<demo::SeekTarget> start_at;
+  // --end-at: where the exports end, a scene's start or a tick.
+  std::optional<demo::SeekTarget> end_at;
+  // The stretch of the run the GIF, the video and the frames hold, when --start-at or --end-at
+  // goes with them.
+  std::optional<exporting::TickSpan> span;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
 

@@ -14,6 +14,7 @@
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
 #include "export/export.h"
+#include "export/export_span.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/output_file.h"
@@ -128,13 +129,18 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
+  // The GIF, the frames and the video hold the stretch asked for, the whole run by default.
+  const auto add_stretch = [&](std::unique_ptr<exporting::Export> e) {
+    if (options.span) e = std::make_unique<exporting::SpanExport>(std::move(e), *options.span);
+    exports.add(std::move(e));
+  };
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
-    exports.add(std::make_unique<exporting::GifExporter>(options.gif, width, height));
+    add_stretch(std::make_unique<exporting::GifExporter>(options.gif, width, height));
   }
   if (!options.frames.empty()) {
-    exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
+    add_stretch(std::make_unique<exporting::FramesExporter>(options.frames));
   }
   if (!options.video.empty()) {
     exporting::VideoSettings settings;
@@ -142,7 +148,10 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
     settings.per_picture = options.video_vfr;
-    exports.add(exporting::make_video_export({options.video, settings, progress}));
+    const std::uint64_t from = options.span ? options.span->start : 0;
+    std::function<void(std::uint64_t)> run_progress = nullptr;
+    if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };
+    add_stretch(exporting::make_video_export({options.video, settings, run_progress}));
   }
 }
 
