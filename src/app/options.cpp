@@ -105,11 +105,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "The video's format whatever FILE's extension: mp4, webm or mkv")
       ->type_name("mp4|webm|mkv");
   cli.add_option("--video-fps", raw.video_fps,
-                 "A video of N frames a second instead of one frame per tick (18.2065 a second)")
+                 "A video of N frames a second instead of the tick rate (18.2065 a second)")
       ->type_name("N");
   cli.add_flag("--video-vfr", o.video_vfr,
                "One video frame per picture of the run, each at its exact time, instead of one "
-               "per tick: a variable rate, smaller");
+               "at each tick: a variable rate, slightly smaller");
   cli.add_option("--export-size", raw.export_size,
                  "Size of the video (default 1600x1200) and the GIF (default 320x200), e.g. "
                  "640x480")

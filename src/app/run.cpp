@@ -13,6 +13,7 @@
 #include "app/progress_line.h"
 #include "app/scene_timing.h"
 #include "app/timing_probe.h"
+#include "app/written_files.h"
 #include "export/export.h"
 #include "export/export_span.h"
 #include "export/frames_exporter.h"
@@ -225,6 +226,7 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
     status = report(demo::RunOutcome::stopped_by(signal), err);
   }
   if (status == 0) {
+    for (const std::string& line : written_lines(options)) err << line << '\n';
     const bool out_taken = options.trace || exports_to_standard_output(options);
     (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
                             << '\n';
