@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "demo/seek.h"
 #include "export/export_span.h"
+#include "export/output_file.h"
 #include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
 
@@ -43,6 +45,15 @@ struct Options {
   std::optional<exporting::TickSpan> span;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  // What the check before the run found at each output file (by the path as given), held by
+  // descriptor until the export writes it there.
+  std::map<std::string, exporting::HeldTargetPtr> held_outputs;
+
+  // The held target of path, or null.
+  exporting::HeldTargetPtr held_output(const std::string& path) const {
+    const auto found = held_outputs.find(path);
+    return found != held_outputs.end() ? found->second : nullptr;
+  }
 
   // Runs on the virtual clock without a window.
   bool virtual_clock() const {

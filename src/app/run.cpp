@@ -12,6 +12,7 @@
 
 #include "app/progress_line.h"
 #include "app/scene_timing.h"
+#include "app/stop_signals.h"
 #include "app/timing_probe.h"
 #include "app/written_files.h"
 #include "export/export.h"
@@ -127,7 +128,9 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
   if (options.trace) exports.add(std::make_unique<exporting::TraceWriter>(out));
   if (!options.png_at.empty()) {
     std::vector<exporting::ScheduledPng> pictures;
-    for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
+    for (const PngSnapshot& shot : options.png_at) {
+      pictures.push_back({shot.tick, shot.file, options.held_output(shot.file)});
+    }
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
   // The GIF, the frames and the video hold the stretch asked for, the whole run by default.
@@ -138,7 +141,9 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
-    add_stretch(std::make_unique<exporting::GifExporter>(options.gif, width, height));
+    auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
+    gif->hold_target(options.held_output(options.gif));
+    add_stretch(std::move(gif));
   }
   if (!options.frames.empty()) {
     add_stretch(std::make_unique<exporting::FramesExporter>(options.frames));
@@ -152,7 +157,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     const std::uint64_t from = options.span ? options.span->start : 0;
     std::function<void(std::uint64_t)> run_progress = nullptr;
     if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };
-    add_stretch(exporting::make_video_export({options.video, settings, run_progress}));
+    add_stretch(exporting::make_video_export(
+        {options.video, settings, run_progress, options.held_output(options.video)}));
   }
 }
 
@@ -180,6 +186,7 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err) {
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {
   if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
+  if (outcome.end == demo::RunEnd::signalled) note_stop_reported();
   return outcome.exit_status();
 }
 

@@ -51,9 +51,9 @@ void GifExporter::open() {
   const std::string& path = path_;
   // The frames go into a scratch file without a name until the end; the file itself is
   // written only then.
-  OutputTarget target;
   std::string reason;
-  if (find_output_target(path, &target, &reason)) scratch_ = open_scratch(target, &reason);
+  if (!held_) held_ = HeldTarget::hold(path, &reason);
+  if (held_) scratch_ = open_scratch(*held_, &reason);
   if (scratch_ == nullptr) {
     fail(path, reason);
     discard();
@@ -140,7 +140,7 @@ void GifExporter::write_final_file() {
     return fail(path_, std::strerror(errno));
   }
   std::string error;
-  if (!out_.open(path_, &error)) return fail(error);
+  if (!out_.open(held_, &error)) return fail(error);
   std::string reason;
   if (!copy_with_global_table(scratch_, out_.stream(),
                               gif_colour_table(palettes_.most_used()).bytes, &reason) &&

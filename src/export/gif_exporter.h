@@ -38,6 +38,10 @@ class GifExporter final : public Export {
   // One thread for each core but the run's, up to 16.
   static unsigned default_coding_threads();
 
+  // Path's target as the check before the run found it, held until the GIF is in place;
+  // without one, open finds it.
+  void hold_target(HeldTargetPtr held) { held_ = std::move(held); }
+
   void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
@@ -62,6 +66,7 @@ class GifExporter final : public Export {
 
   GifGeometry geometry_;
   std::string path_;
+  HeldTargetPtr held_;
   OutputFile out_;  // the final file, written at finish and put in place by commit
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/output_file.h"
 #include "export/video_format.h"
 
 namespace vortex::exporting {
@@ -20,6 +21,7 @@ struct VideoRequest {
   std::string path;
   VideoSettings settings;
   std::function<void(std::uint64_t tick)> progress;  // told each frame's end as it is encoded
+  HeldTargetPtr held = nullptr;  // path's target as the check before the run found it, if held
 };
 
 // The name of the module's file, and of the one function it exports.

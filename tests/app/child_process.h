@@ -33,6 +33,8 @@ struct ChildSetup {
   bool as_nobody = false;     // when run by root, drop to user and group 65534 first
   int stdout_fd = -1;         // when set, the standard output is this descriptor, not out
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
+  std::vector<int> ignored_signals;       // started with these ignored, as a shell can
+  std::vector<int> closed_descriptors;    // started without these (0, 1, 2)
   std::string program;                    // empty: the built program
 };
 
@@ -107,6 +109,8 @@ inline pid_t spawn(const ChildSetup& setup) {
     ::signal(SIGXFSZ, SIG_DFL);
   }
   if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
+  for (const int signal : setup.ignored_signals) ::signal(signal, SIG_IGN);
+  for (const int fd : setup.closed_descriptors) ::close(fd);
   if (drops_to_nobody &&
       (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     std::_Exit(127);
