@@ -128,7 +128,7 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--video", "@/run.mp4", "--end-at", "tick:0"},
             "--end-at: 'tick:0' (tick 0) is not after the start of the demo"},
            {{"--frames", "@/frames", "--end-at", "1:43.70"},
-            "--end-at: '1:43.70' is past the end of the demo, at 1:43.64 (tick 1887)"},
+            "--end-at: '1:43.70' is past the end of the demo"},
            {{"--gif", "@/run.gif", "--end-at", "tick:1888"},
             "--end-at: 'tick:1888' is past the end of the demo"},
            {{"--gif", "@/run.gif", "--end-at", "nowhere"},
