@@ -381,7 +381,9 @@ std::string help_text(const CLI::App& cli, int columns) {
         "A run-time error, an output that could not be written, or no display to open a "
         "window on"},
        {"2", "A bad command line"},
-       {"130, 141, 143", "Stopped by SIGINT, a broken pipe or SIGTERM (128 + the signal)"}}};
+       {"129-143",
+        "Stopped by a signal (128 + its number): SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, a "
+        "broken pipe, SIGTERM"}}};
   return format_help({cli.get_description(), "Usage: vortex [OPTIONS]"}, {options, keys, statuses},
                      columns);
 }
