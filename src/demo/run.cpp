@@ -93,9 +93,10 @@ Run::Run(services::Host& host, int start_scene)
   if (forward_) host.connect_keys(runtime.trap);
 }
 
-Run::Run(PlayerHost& host, SeekTarget start)
+Run::Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states)
     : seek_(std::make_unique<SeekHost>(host)),
       start_(start),
+      states_(states),
       runtime(*seek_, screen),
       demo(runtime) {
   host.connect_keys(runtime.trap);
@@ -105,6 +106,7 @@ RunOutcome Run::play(const RunHooks& hooks) {
   try {
     if (hooks.before) hooks.before();
     if (seek_) {
+      if (states_ != nullptr) play_seekable(demo, *seek_, *states_, start_, hooks.on_scene);
       const CheckpointTable table = CheckpointTable::record();
       play_seekable(demo, *seek_, table, start_, hooks.on_scene);
     }

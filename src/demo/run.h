@@ -62,8 +62,9 @@ class Run {
   // A run the watcher can seek in: it starts at start (a scene's start, or the moment its
   // counter first reaches a tick) and goes wherever the watcher asks, each time in exactly the
   // state a whole run is in there. play first runs the whole demo once on a virtual clock
-  // (about a tenth of a second) to save the states that make every seek quick.
-  Run(PlayerHost& host, SeekTarget start);
+  // (about a tenth of a second) to save the states that make every seek quick, unless states
+  // saved elsewhere are given (the page's, which a worker saves while the run plays).
+  Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -77,6 +78,7 @@ class Run {
   std::unique_ptr<SeekHost> seek_;
   int start_scene_ = 1;
   SeekTarget start_;
+  const CheckpointTable* states_ = nullptr;
 
  public:
   gfx::Screen screen;
