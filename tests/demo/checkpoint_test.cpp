@@ -1,12 +1,14 @@
 // The states a seek starts from, against what the README and docs/performance.md promise of
 // them: from any tick, the state put back is the start of the scene the tick lies in, or, in
-// the spiral and the torus, a state at most 50 passes of that scene before it. The passes are
+// the spiral, the torus and the particles, a state at most 10 passes of that scene before it. The passes are
 // counted from the reference trace (one wait call per pass), not from the table's constant.
 #include "demo/checkpoint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,9 +17,9 @@
 namespace vortex::demo {
 namespace {
 
-constexpr int kSpiral = 2;
-constexpr int kTorus = 3;
-constexpr std::uint64_t kPromisedPasses = 50;  // "every 50th pass of the spiral and the torus"
+// The scenes that resume part-way: the spiral, the torus and the particles.
+constexpr int kResumedPartWay[] = {2, 3, 7};
+constexpr std::uint64_t kPromisedPasses = 10;  // "every 10th pass"
 
 // The tick at each wait call of the whole run, in order, from the reference trace.
 std::vector<std::uint64_t> wait_ticks() {
@@ -48,7 +50,8 @@ TEST(CheckpointSpacing, EveryTickHasAStateWithinItsPromisedSpacing) {
     const int scene = timeline.scene_at(t - 1);
     const std::uint64_t scene_start = timeline.scene_starts[static_cast<std::size_t>(scene - 1)];
     ASSERT_LT(from.tick, t) << "tick " << t;
-    if (scene == kSpiral || scene == kTorus) {
+    if (std::find(std::begin(kResumedPartWay), std::end(kResumedPartWay), scene) !=
+        std::end(kResumedPartWay)) {
       EXPECT_GE(from.tick, scene_start) << "tick " << t << ": a state of its own scene";
       EXPECT_LE(calls_before - from.wait_calls, kPromisedPasses)
           << "tick " << t << " lies " << calls_before - from.wait_calls

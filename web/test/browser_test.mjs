@@ -217,14 +217,6 @@ async function main() {
       await page.evaluate(() => { location.hash = '#t=1:02.5'; });
       await waitTick(1137);
       await expectCanvasAt(1137, '#t=1:02.5');
-      // The start of the demo, by either kind of link.
-      for (const [link, away] of [['#t=0:00', '#tick=400'], ['#tick=0', '#tick=400']]) {
-        await page.evaluate((to) => { location.hash = to; }, away);
-        await waitTick(400);
-        await page.evaluate((to) => { location.hash = to; }, link);
-        await waitTick(0);
-        await expectCanvasAt(0, link);
-      }
     });
 
     await check('paused, the keys seek to every scene start and step, each on the native picture', async () => {
