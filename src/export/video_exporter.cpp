@@ -131,13 +131,15 @@ struct VideoExporter::Encoder {
     codec->width = settings.width;
     codec->height = settings.height;
     codec->time_base = settings.fps > 0 ? AVRational{1, settings.fps} : kExactTimeBase;
-    // The frame rate the encoder plans with: the rate asked for, or the ticks' for x264
-    // (Matroska would take any rate given as every frame's duration).
+    // The frame rate the encoder plans with: the rate asked for, the ticks' (which Matroska
+    // takes as every frame's duration), or for one frame per picture the ticks' for x264
+    // alone.
     if (settings.fps > 0) {
       codec->framerate = {settings.fps, 1};
-    } else if (settings.format == VideoFormat::mp4) {
+    } else if (!settings.per_picture || settings.format == VideoFormat::mp4) {
       codec->framerate = {static_cast<int>(kTickDenominator), static_cast<int>(kTickNumerator)};
     }
+    if (!settings.per_picture) stream->avg_frame_rate = stream->r_frame_rate = codec->framerate;
     // The picture fills the frame; the display shows it at 4:3.
     av_reduce(&codec->sample_aspect_ratio.num, &codec->sample_aspect_ratio.den,
               4LL * settings.height, 3LL * settings.width, 1 << 16);
@@ -421,10 +423,17 @@ void VideoExporter::write_frame(const Frame& frame, std::uint64_t start, std::ui
   if (!ok() || encoder_ == nullptr) return;
   Encoder& e = *encoder_;
   std::string reason;
-  if (settings_.fps <= 0) {
+  if (settings_.fps <= 0 && settings_.per_picture) {
     e.draw(frame);
     reason = e.encode(static_cast<std::int64_t>(start) * kTickUnits,
                       static_cast<std::int64_t>(end) * kTickUnits);
+  } else if (settings_.fps <= 0) {
+    // One video frame for each tick the picture is on display.
+    e.draw(frame);
+    for (std::uint64_t t = start; t < end && reason.empty(); ++t) {
+      reason = e.encode(static_cast<std::int64_t>(t) * kTickUnits,
+                        static_cast<std::int64_t>(t + 1) * kTickUnits);
+    }
   } else {
     // Every output frame whose instant falls while this frame is shown.
     const auto last = static_cast<std::int64_t>(constant_rate_frames(end, settings_.fps));
