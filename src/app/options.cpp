@@ -378,8 +378,8 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   if (given("--end-at")) {
     o.end_at = parse_end_at(raw.end_at);
     if (!o.end_at && services::parse_moment(raw.end_at)) {
-      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo, at " +
-                       run_end_text()};
+      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo (" +
+                       run_end_text() + ")"};
     }
     if (!o.end_at) {
       throw UsageError{"--end-at: '" + raw.end_at + "' is not a scene number " + scene_numbers() +
