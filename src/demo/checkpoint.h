@@ -34,13 +34,16 @@ Checkpoint capture(const Demo& d, Position position);
 // if it was, with nothing pending.
 void restore(Demo& d, const Checkpoint& checkpoint);
 
-// Where the scenes begin and the run ends, in ticks of a whole run.
+// Where the scenes begin and the run ends, in ticks of a whole run, and its count of waits.
 struct Timeline {
   std::array<std::uint64_t, kSceneCount> scene_starts{};
   std::uint64_t end = 0;
+  std::uint64_t waits = 0;
 
   // The scene in progress at tick t: the last to have begun by then.
   int scene_at(std::uint64_t t) const;
+  // The ticks scene 1 to 8 lasts, from its start to the next one's or the end.
+  std::uint64_t scene_ticks(int scene) const;
 };
 
 // Passes of a scene that can resume part-way (the spiral, the torus) between two saved states:
@@ -49,10 +52,13 @@ inline constexpr int kPassesBetweenCheckpoints = 50;
 
 class CheckpointTable {
  public:
-  // Runs the whole demo once on a virtual clock (about a tenth of a second), saving the state
-  // at each scene start and at every kPassesBetweenCheckpoints-th pass of the spiral and the
-  // torus. A stop request ends it as it ends a run (StopRequested).
+  // Runs the whole demo once on the virtual clock (about a tenth of a second), saving the
+  // state at each scene start and at every kPassesBetweenCheckpoints-th pass of the spiral and
+  // the torus. A stop request ends it as it ends a run (StopRequested).
   static CheckpointTable record();
+  // The whole run recorded once for the process, when first asked for: the timeline every
+  // report, progress line and seek of the process uses, and the states seeks start from.
+  static const CheckpointTable& whole_run();
 
   // The latest state saved with the counter below tick, from which a run on the virtual clock
   // first reaches tick exactly as a whole run does; the start of the run for tick 0.

@@ -103,10 +103,8 @@ void GifExporter::open() {
 void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
   if (scratch_ == nullptr) return;
-  const std::optional<FrameStart> start = recorder_.observe(t, screen);
-  if (!start) return;
-  if (recorder_.frame_count() > 1) write_frame(recorder_.previous(), pending_, start->tick);
-  pending_ = *start;
+  if (!recorder_.observe(t, screen)) return;
+  if (const std::optional<ShownFrame> closed = recorder_.closed()) write_frame(*closed);
   if (!ok()) {
     discard();  // the first failure stops the export
     return check();
@@ -116,8 +114,7 @@ void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (scratch_ == nullptr && ok()) fail("cannot write the GIF: the export is not open");
   if (ok()) {
-    if (recorder_.empty()) pending_ = *recorder_.observe(end_tick, screen);
-    write_frame(recorder_.current(), pending_, std::max(end_tick, recorder_.last_tick_seen()));
+    write_frame(recorder_.finish(end_tick, screen));
     write_bytes({kTrailer});
   }
   if (ok()) write_final_file();
@@ -129,9 +126,9 @@ void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   scratch_ = nullptr;
 }
 
-void GifExporter::write_frame(const Frame& frame, const FrameStart& start, std::uint64_t end) {
-  std::uint64_t delay = frame_delay_centiseconds(start.tick, end);
-  put_frame_image(frame, std::min(delay, kMaxGifDelay));
+void GifExporter::write_frame(const ShownFrame& shown) {
+  std::uint64_t delay = frame_delay_centiseconds(shown.start, shown.end);
+  put_frame_image(*shown.frame, std::min(delay, kMaxGifDelay));
   delay -= std::min(delay, kMaxGifDelay);
   for (; delay > 0 && ok(); delay -= std::min(delay, kMaxGifDelay)) {
     put_still_image(std::min(delay, kMaxGifDelay));

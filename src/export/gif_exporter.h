@@ -42,8 +42,7 @@ class GifExporter final : public Export {
   void commit() override;
 
  private:
-  // Writes the frame that shows from start.tick to end.
-  void write_frame(const Frame& frame, const FrameStart& start, std::uint64_t end);
+  void write_frame(const ShownFrame& shown);
   void put_frame_image(const Frame& frame, std::uint64_t delay);
   void put_still_image(std::uint64_t delay);
   void put_image(const Rect& rect, const GifColourTable& table, int transparent,
@@ -62,7 +61,6 @@ class GifExporter final : public Export {
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless
   FrameRecorder recorder_;
-  FrameStart pending_;  // the frame in recorder_.current(), written once its end is known
   PaletteTally palettes_;
   PaletteEntries table_palette_{};
   GifColourTable table_;

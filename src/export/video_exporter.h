@@ -1,5 +1,6 @@
 // The whole run as a video, written with FFmpeg's libraries, frame for frame on the virtual
-// clock.
+// clock: the frames of the run (frame_recorder.h) as pictures (video_picture.h) through the
+// codec and the container (video_muxer.h, video_codecs.h) into the one output writer.
 //
 // The container and codec follow the format (from the file's extension, or given):
 //   mp4   H.264 (libx264), 4:2:0, CRF 14, preset veryfast, tuned for PSNR, chroma QP offset
@@ -26,38 +27,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "export/export.h"
 #include "export/frame_recorder.h"
 #include "export/output_file.h"
+#include "export/video_format.h"
 
 namespace vortex::exporting {
-
-enum class VideoFormat { mp4, webm, mkv };
-
-// The format a file name's extension names (.mp4, .webm, .mkv, in any case), or none.
-std::optional<VideoFormat> video_format_of(const std::string& path);
-std::optional<VideoFormat> parse_video_format(const std::string& name);
-const char* video_format_name(VideoFormat format);
-
-inline constexpr int kDefaultVideoWidth = 1600;
-inline constexpr int kDefaultVideoHeight = 1200;
-
-struct VideoSettings {
-  VideoFormat format = VideoFormat::mp4;
-  int width = kDefaultVideoWidth;
-  int height = kDefaultVideoHeight;
-  int fps = 0;  // 0: one video frame per frame of the run, at its exact time
-};
-
-// Where output frame k of a constant-rate video falls: the last tick t with
-// t * 65536 / 1193182 <= k / fps, the tick whose picture is on display at that instant.
-std::uint64_t tick_at_frame(std::uint64_t k, int fps);
-// The number of frames of a constant-rate video of a run of `ticks` ticks: those starting
-// before its end.
-std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps);
 
 class VideoExporter final : public Export {
  public:
@@ -75,17 +52,16 @@ class VideoExporter final : public Export {
   }
 
  private:
-  struct Encoder;
-  // Encodes the frame shown from tick start to tick end.
-  void write_frame(const Frame& frame, std::uint64_t start, std::uint64_t end);
+  struct Coding;
+  // Encodes the frame for the ticks it shows.
+  void write_frame(const ShownFrame& shown);
   void fail_with(const std::string& reason);
 
   std::string path_;
   VideoSettings settings_;
-  std::unique_ptr<Encoder> encoder_;
-  OutputFile out_;  // the video as it is written, in place at commit
+  std::unique_ptr<Coding> coding_;  // from open to finish
+  OutputFile out_;                  // the video as it is written, in place at commit
   FrameRecorder recorder_;
-  std::uint64_t pending_start_ = 0;
   bool opened_ = false;
   std::function<void(std::uint64_t)> progress_;
 };

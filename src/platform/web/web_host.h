@@ -40,6 +40,8 @@ class WebHost final : public demo::PlayerHost {
   // A seek from the page's controls or keys, acted on at the next pass of a wait.
   void request(const demo::SeekRequest& request) { request_ = request; }
   std::optional<demo::SeekRequest> take_request() override;
+  // The virtual clock plays the whole run as it is.
+  bool seekable() const override { return !options_.virtual_clock; }
   void set_tick(std::uint64_t t) override;
   void show(const gfx::Screen& screen) override { present_if_changed(screen); }
   void set_timeline(const demo::Timeline& timeline) override { timeline_ = timeline; }

@@ -1,0 +1,35 @@
+// What a video export is asked for: the format, the size, the frame rate, and the tick
+// arithmetic of a constant-rate video.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vortex::exporting {
+
+enum class VideoFormat { mp4, webm, mkv };
+
+// The format a file name's extension names (.mp4, .webm, .mkv, in any case), or none.
+std::optional<VideoFormat> video_format_of(const std::string& path);
+std::optional<VideoFormat> parse_video_format(const std::string& name);
+const char* video_format_name(VideoFormat format);
+
+inline constexpr int kDefaultVideoWidth = 1600;
+inline constexpr int kDefaultVideoHeight = 1200;
+
+struct VideoSettings {
+  VideoFormat format = VideoFormat::mp4;
+  int width = kDefaultVideoWidth;
+  int height = kDefaultVideoHeight;
+  int fps = 0;  // 0: one video frame per frame of the run, at its exact time
+};
+
+// Where output frame k of a constant-rate video falls: the last tick t with
+// t * 65536 / 1193182 <= k / fps, the tick whose picture is on display at that instant.
+std::uint64_t tick_at_frame(std::uint64_t k, int fps);
+// The number of frames of a constant-rate video of a run of `ticks` ticks: those starting
+// before its end.
+std::uint64_t constant_rate_frames(std::uint64_t ticks, int fps);
+
+}  // namespace vortex::exporting
