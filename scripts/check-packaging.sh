@@ -33,6 +33,7 @@ version="${version#vortex }"
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 expected_files() {  # the files every install has, then those of $1 (plain or deb)
   echo usr/bin/vortex
+  echo "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vortex/vortex-video.so"
   echo usr/share/man/man6/vortex.6.gz
   echo "usr/share/applications/$id.desktop"
   echo "usr/share/metainfo/$id.metainfo.xml"
@@ -110,6 +111,9 @@ else
     fail "the package's copyright file does not give the MIT licence"
   file "$unpacked/usr/bin/vortex" | grep -q ", stripped" || fail "the packaged program is not stripped"
   summary="$("$unpacked/usr/bin/vortex" --headless)" || fail "the packaged vortex --headless"
+  # The video module, found where the package puts it: a lossless video of one frame a second.
+  "$unpacked/usr/bin/vortex" --video "$scratch/run.mkv" --export-size 320x200 \
+    --video-fps 1 2>"$scratch/video" >/dev/null || { cat "$scratch/video" >&2; fail "the packaged vortex --video"; }
   [[ "$summary" == "headless run: 2079 waits, 1887 ticks, 103.64 s" ]] ||
     fail "the packaged vortex --headless printed '$summary'"
   if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1; then

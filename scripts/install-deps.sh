@@ -18,7 +18,7 @@ if [[ "${1:-}" == "test" || "${1:-}" == "bench" ]]; then
     xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream lintian dpkg-dev file libxml2-utils
     clang-14 libclang-rt-14-dev valgrind
-    emscripten node-acorn nodejs chromium
+    emscripten node-acorn node-pako nodejs chromium
   )
 fi
 if [[ "${1:-}" == "bench" ]]; then

@@ -1,7 +1,9 @@
 // vortex: parses the command line, then plays the demo in a window or runs it headless.
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -19,6 +21,21 @@ int terminal_columns() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
+}
+
+// A descriptor 0, 1 or 2 the program was started without is opened on /dev/null: otherwise the
+// next file or connection opened would take its number, and what is meant for the standard
+// output or error would go into it (the X connection, an export).
+void open_missing_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0) std::_Exit(1);  // nothing to say it on
+    if (opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 int run_program(int argc, char** argv) {
@@ -42,7 +59,7 @@ int run_program(int argc, char** argv) {
 #ifdef VORTEX_HAVE_WINDOW
   return app::run_in_window(options, std::cout, std::cerr);
 #else
-  std::cerr << "vortex: this build has no window; run it with --headless\n";
+  std::cerr << "vortex: this build has no window; run it with --headless, --video FILE, --gif FILE or --frames DIR\n";
   return 1;
 #endif
 }
@@ -50,7 +67,9 @@ int run_program(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  open_missing_standard_descriptors();
   vortex::app::install_stop_signals();
   const int status = run_program(argc, argv);
+  vortex::app::stand_down_watchdog();
   return vortex::app::checked_output_status(status, std::cout, std::cerr);
 }

@@ -23,7 +23,15 @@ fi
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web -j"$(nproc)" --target vortex_web
 
+# The screenshot's compression: zlib's own deflate in JavaScript (Debian's node-pako), which
+# makes the bytes zlib makes for the window's file.
+pako=/usr/share/nodejs/pako/dist/pako_deflate.min.js
+if [[ ! -f "$pako" ]]; then
+  echo "web/build.sh: $pako is missing: scripts/install-deps.sh test installs node-pako" >&2
+  exit 1
+fi
+
 mkdir -p web/dist
-cp build-web/vortex.js build-web/vortex.wasm web/dist/
-cp web/index.html web/vortex_page.js web/favicon.svg web/dist/
+cp build-web/vortex.js build-web/vortex.wasm "$pako" web/dist/
+cp web/index.html web/vortex_page.js web/vortex_states.js web/favicon.svg web/dist/
 echo "web/dist: $(ls web/dist | tr '\n' ' ')"

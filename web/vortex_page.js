@@ -1,28 +1,45 @@
 // Runs the demo module on the canvas, hands it the keyboard and the controls under the
-// picture (play/pause, a timeline of the scenes that seeks, the time and scene, full screen,
-// a screenshot), follows a link's moment (#t=1:02.5 or #tick=1139), and shows how the run
-// ended. A test reads window.vortexState ("running", "stopped", "ended" or "failed"),
+// picture (play/pause, the timeline slider over the scenes, the time and scene, full screen,
+// a screenshot), follows a link's moment (#t=1:02.5 or #tick=1139) and keeps the link on the
+// moment on show, and shows how the run ended. A worker with its own instance of the module
+// saves the states the seeks start from while the page's run plays from its first picture.
+// A test reads window.vortexState ("running", "stopped", "ended" or "failed"),
 // window.vortexStopped (true once a ?stop= run has left its screen on the canvas),
-// window.vortexTick() (the tick in progress) and window.vortexPaused().
+// window.vortexTick() (the tick in progress), window.vortexPaused(), and the times of the
+// first picture and of each landing in window.vortexTimes.
 'use strict';
 
 (() => {
   const canvas = document.getElementById('screen');
+  const player = document.getElementById('player');
+  const stage = document.getElementById('stage');
   const over = document.getElementById('over');
   const message = document.getElementById('message');
   const again = document.getElementById('again');
+  const againAt = document.getElementById('again-at');
   const query = new URLSearchParams(location.search);
   const wantsStop = query.has('stop');
   // The virtual clock plays the whole run as it is, without controls.
   const virtualClock = wantsStop || ['', '1', 'true', 'yes'].includes(query.get('virtual'));
   const controls = document.getElementById('controls');
   const timeline = document.getElementById('timeline');
+  const track = timeline.querySelector('.track');
   const played = timeline.querySelector('.played');
+  const knob = timeline.querySelector('.knob');
+  const hover = document.getElementById('hover');
   const status = document.getElementById('status');
   const play = document.getElementById('play');
+  const full = document.getElementById('full');
+  const keys = document.getElementById('keys');
+  const help = document.getElementById('help');
   document.body.classList.toggle('bare', virtualClock);
   // The module of the run in progress, once its runtime is up and its functions can be called.
   let module = null;
+
+  // Times on the page's clock (performance.now()): the first picture of the run, and each
+  // landing of a seek (the tick and when).
+  const times = { start: 0, firstPicture: 0, landings: [], statesDone: 0 };
+  window.vortexTimes = times;
 
   // Bits of the modifier mask the module expects: Shift, Ctrl, Alt, Scroll, Num, Caps Lock.
   function modifierMask(event) {
@@ -47,6 +64,15 @@
   }
 
   window.addEventListener('keydown', (event) => {
+    showControlsAwhile();
+    // Tab moves between the controls; it is the browser's, not the demo's.
+    if (event.code === 'Tab') return;
+    // Escape leaves full screen first; only outside it does it reach the demo.
+    if (event.code === 'Escape' && document.fullscreenElement) {
+      event.preventDefault();
+      document.exitFullscreen();
+      return;
+    }
     if (event.code === 'F12' && !event.repeat && module && window.vortexState === 'running') {
       event.preventDefault();
       saveScreenshot();
@@ -56,147 +82,333 @@
   });
   window.addEventListener('keyup', (event) => sendKey(event, false));
 
-  // The module's text: a C string at the address.
+  // The module's text: a C string (UTF-8) at the address.
+  const utf8 = new TextDecoder();
   function text(address) {
     const heap = module.HEAPU8;
     let end = address;
     while (heap[end]) ++end;
-    return String.fromCharCode.apply(null, heap.subarray(address, end));
+    return utf8.decode(heap.subarray(address, end));
+  }
+
+  // Hands the module a text in its text buffer.
+  function putText(words) {
+    const buffer = module._vortex_text_buffer();
+    const size = module._vortex_text_size();
+    const heap = module.HEAPU8;
+    let i = 0;
+    for (; i < words.length && i < size - 1; ++i) heap[buffer + i] = words.charCodeAt(i) & 0x7f;
+    heap[buffer + i] = 0;
   }
 
   // The tick a link's fragment names, or -1.
   function linkTick(fragment) {
     if (!module) return -1;
-    const buffer = module._vortex_text_buffer();
-    const size = module._vortex_text_size();
-    const heap = module.HEAPU8;
-    let i = 0;
-    for (; i < fragment.length && i < size - 1; ++i) heap[buffer + i] = fragment.charCodeAt(i) & 0x7f;
-    heap[buffer + i] = 0;
+    putText(fragment);
     return module._vortex_link_tick();
   }
 
-  // The timeline: the scenes marked where they begin, once the run knows them.
+  // --- The saved states, from the worker, handed to every run's module. -------------------
+  const saved = { states: [], end: 0 };
+  function giveState(target, bytes) {
+    if (bytes.length !== target._vortex_state_size()) return;
+    target.HEAPU8.set(bytes, target._vortex_state_buffer());
+    target._vortex_add_state();
+  }
+  function startWorker() {
+    if (virtualClock || typeof Worker === 'undefined') return;
+    const worker = new Worker('vortex_states.js');
+    worker.onmessage = (event) => {
+      if (event.data.state) {
+        saved.states.push(event.data.state);
+        if (module) giveState(module, event.data.state);
+      } else if (event.data.end) {
+        saved.end = event.data.end;
+        times.statesDone = performance.now();
+        if (module) module._vortex_states_done(saved.end);
+        worker.terminate();
+      }
+    };
+    // Without the worker the seeks still land exactly, from the start of the run.
+    worker.onerror = (event) => { event.preventDefault(); worker.terminate(); };
+  }
+
+  // --- The timeline: a slider over the run, the scenes marked where they begin. -----------
   let runEnd = 0;
+  let marked = false;
+  const sceneNames = [];
+  function sceneName(scene) { return sceneNames[scene - 1] || ''; }
+  function clockText(tick) { return text(module._vortex_clock_text(tick)); }
+
   function drawMarks() {
-    runEnd = module._vortex_run_end();
-    if (!runEnd) return false;
-    timeline.querySelectorAll('.mark').forEach((mark) => mark.remove());
+    timeline.querySelectorAll('.mark, .name').forEach((element) => element.remove());
     const count = module._vortex_scene_count();
     for (let scene = 1; scene <= count; ++scene) {
       const start = module._vortex_scene_start(scene);
-      const end = scene < count ? module._vortex_scene_start(scene + 1) : runEnd;
-      const mark = document.createElement('div');
-      mark.className = 'mark';
-      mark.style.left = (100 * start / runEnd) + '%';
-      const name = document.createElement('span');
-      name.textContent = text(module._vortex_scene_name(scene));
-      // A scene too short for its name keeps it for the pointer only.
-      if (end - start < 0.07 * runEnd) name.classList.add('short');
-      mark.appendChild(name);
-      timeline.appendChild(mark);
+      const at = (100 * start / runEnd) + '%';
+      if (scene > 1) {
+        const mark = document.createElement('div');
+        mark.className = 'mark';
+        mark.style.left = at;
+        timeline.appendChild(mark);
+      }
+      const name = document.createElement('div');
+      name.className = 'name';
+      name.dataset.at = at;
+      name.dataset.start = String(start / runEnd);
+      name.textContent = sceneName(scene);
+      timeline.appendChild(name);
     }
-    return true;
+    marked = true;
+    fitNames();
   }
 
+  // Each name at its scene's start, in the first of two rows where it does not run into the
+  // name before it (the last kept inside the timeline); a name with no room is shown on hover.
+  function fitNames() {
+    const width = track.getBoundingClientRect().width;
+    const rowEnds = [-Infinity, -Infinity];
+    timeline.querySelectorAll('.name').forEach((name) => {
+      name.classList.remove('short');
+      name.style.left = name.dataset.at;
+      const size = name.getBoundingClientRect().width;
+      const left = Math.min(Number(name.dataset.start) * width, width - size);
+      const row = rowEnds.findIndex((end) => left >= end + 4);
+      if (row < 0) {
+        name.classList.add('short');
+        return;
+      }
+      rowEnds[row] = left + size;
+      name.style.left = left + 'px';
+      name.style.setProperty('--row', String(row));
+    });
+  }
+  new ResizeObserver(() => { if (marked) fitNames(); }).observe(timeline);
+
+  // "torus, 0:31 of 1:43".
+  function positionText(tick) {
+    return sceneName(module._vortex_scene_at(tick)) + ', ' + clockText(tick) + ' of ' +
+           clockText(runEnd);
+  }
+
+  let shownStatus = '';
+  let shownTick = -1;
+  let seenLandings = 0;
   function showStatus() {
     if (module && window.vortexState === 'running' && !virtualClock) {
-      if (!runEnd) drawMarks();
-      if (runEnd) {
-        const tick = module._vortex_tick();
-        played.style.width = Math.min(100, 100 * tick / runEnd) + '%';
-        status.textContent = text(module._vortex_status());
-        play.textContent = module._vortex_paused() ? 'Play' : 'Pause';
+      if (!runEnd) runEnd = module._vortex_run_end();
+      if (!marked && module._vortex_states_complete()) drawMarks();
+      const tick = module._vortex_tick();
+      const paused = module._vortex_paused() === 1;
+      if (tick !== shownTick) {
+        shownTick = tick;
+        const fraction = Math.min(1, tick / runEnd);
+        played.style.width = (100 * fraction) + '%';
+        knob.style.left = (100 * fraction) + '%';
+        timeline.setAttribute('aria-valuemax', String(runEnd));
+        timeline.setAttribute('aria-valuenow', String(Math.min(tick, runEnd)));
+        timeline.setAttribute('aria-valuetext', positionText(tick));
       }
+      const now = text(module._vortex_status());
+      if (now !== shownStatus) {
+        shownStatus = now;
+        status.textContent = now;
+        document.title = text(module._vortex_title());
+      }
+      const label = paused ? 'Play' : 'Pause';
+      if (play.getAttribute('aria-label') !== label) {
+        play.setAttribute('aria-label', label);
+        play.title = label + ' (Pause)';
+        play.querySelector('.word').textContent = label;
+        play.querySelector('.pause').toggleAttribute('hidden', paused);
+        play.querySelector('.play').toggleAttribute('hidden', !paused);
+        player.classList.toggle('paused', paused);
+      }
+      followLandings();
     }
     requestAnimationFrame(showStatus);
   }
   requestAnimationFrame(showStatus);
 
-  // Seeks to the tick under the pointer: the timeline spans the run, tick 0 to its end.
+  // The link names the moment on show after every seek, however it was asked for (the
+  // timeline, the keys), replacing the page's entry in the history rather than adding one.
+  // A seek the link itself asked for leaves the link as it was written.
+  let linkSeeks = 0;
+  function followLandings() {
+    while (seenLandings < times.landings.length) {
+      const landing = times.landings[seenLandings++];
+      if (seenLandings === 1) continue;  // the run's start
+      if (linkSeeks > 0) {
+        --linkSeeks;
+        continue;
+      }
+      history.replaceState(null, '', '#t=' + text(module._vortex_moment_text(landing.tick)));
+    }
+  }
+
+  // The tick under the pointer: the timeline spans the run, tick 0 to its end.
   function tickAt(clientX) {
-    const box = timeline.getBoundingClientRect();
+    const box = track.getBoundingClientRect();
     const fraction = Math.min(1, Math.max(0, (clientX - box.left) / box.width));
     return Math.min(runEnd - 1, Math.round(fraction * runEnd));
+  }
+  function seek(tick) {
+    if (!module || !runEnd || window.vortexState !== 'running') return;
+    module._vortex_seek(Math.max(0, Math.min(runEnd - 1, tick)));
   }
   let dragging = false;
   let lastSeek = -1;
   function seekFromPointer(event) {
-    if (!module || !runEnd || window.vortexState !== 'running') return;
     const tick = tickAt(event.clientX);
     if (tick === lastSeek) return;
     lastSeek = tick;
-    module._vortex_seek(tick);
-    // The link of this moment, to share it.
-    history.replaceState(null, '', '#t=' + text(module._vortex_moment_text(tick)));
+    seek(tick);
+  }
+  function showHover(event) {
+    if (!module || !runEnd) return;
+    const tick = tickAt(event.clientX);
+    hover.textContent = sceneName(module._vortex_scene_at(tick)) + ' ' + clockText(tick);
+    hover.hidden = false;
+    // Kept inside the timeline, so inside the window.
+    const box = timeline.getBoundingClientRect();
+    const half = hover.getBoundingClientRect().width / 2;
+    const x = Math.min(box.width - half, Math.max(half, event.clientX - box.left));
+    hover.style.left = x + 'px';
   }
   timeline.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
     dragging = true;
     lastSeek = -1;
     timeline.setPointerCapture(event.pointerId);
     seekFromPointer(event);
+    showHover(event);
   });
-  timeline.addEventListener('pointermove', (event) => { if (dragging) seekFromPointer(event); });
-  timeline.addEventListener('pointerup', () => { dragging = false; });
+  timeline.addEventListener('pointermove', (event) => {
+    if (dragging) seekFromPointer(event);
+    showHover(event);
+  });
+  const endDrag = (event) => {
+    dragging = false;
+    if (event.pointerType !== 'mouse') hover.hidden = true;
+  };
+  timeline.addEventListener('pointerup', endDrag);
+  timeline.addEventListener('pointercancel', endDrag);
+  timeline.addEventListener('pointerleave', () => { if (!dragging) hover.hidden = true; });
+
+  // Focused, the slider takes the arrows (5 s), Page Up and Page Down (the next and previous
+  // scene), Home and End (the first and last tick); the rest of the keys are the page's.
+  const sliderCommands = { ArrowLeft: 'back', ArrowDown: 'back', ArrowRight: 'forward', ArrowUp: 'forward',
+                           PageUp: 'next_scene', PageDown: 'previous_scene', Home: 'start' };
+  timeline.addEventListener('keydown', (event) => {
+    if (!module || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.code === 'End') {
+      seek(runEnd - 1);
+    } else if (sliderCommands[event.code]) {
+      putText(sliderCommands[event.code]);
+      module._vortex_command();
+    } else {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  });
 
   // A link's moment given while the page is open seeks there.
   window.addEventListener('hashchange', () => {
     const tick = linkTick(location.hash);
-    if (tick >= 0 && window.vortexState === 'running') module._vortex_seek(tick);
+    if (tick < 0 || !module || window.vortexState !== 'running') return;
+    linkMoment = location.hash;
+    ++linkSeeks;
+    module._vortex_seek(tick);
   });
 
-  play.addEventListener('click', () => { if (module) module._vortex_toggle_pause(); });
-  document.getElementById('full').addEventListener('click', () => {
-    const stage = document.getElementById('stage');
-    if (document.fullscreenElement) document.exitFullscreen();
-    else stage.requestFullscreen();
-  });
+  // --- Buttons, the picture, touch. ----------------------------------------------------------
+  function togglePause() { if (module && window.vortexState === 'running') module._vortex_toggle_pause(); }
+  play.addEventListener('click', togglePause);
+  // A click or a tap on the picture pauses or plays; a double one switches full screen.
+  canvas.addEventListener('click', togglePause);
+  canvas.addEventListener('dblclick', (event) => { event.preventDefault(); toggleFullScreen(); });
+  full.addEventListener('click', toggleFullScreen);
   document.getElementById('shot').addEventListener('click', () => saveScreenshot());
+  keys.addEventListener('click', () => setHelp(help.hidden));
+  function setHelp(shown) {
+    help.hidden = !shown;
+    keys.setAttribute('aria-expanded', String(shown));
+  }
+  // The key help shows where there is room for it.
+  setHelp(matchMedia('(min-width: 700px) and (min-height: 560px)').matches);
 
-  // CRC-32 of PNG chunks.
-  const crcTable = new Uint32Array(256).map((_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (player.requestFullscreen) player.requestFullscreen().catch(() => {});
+  }
+  // In full screen the controls show while the pointer moves or a key is pressed, and hide a
+  // moment later (unless the pointer rests on them or the run is paused).
+  let idleTimer = 0;
+  let overControls = false;
+  function showControlsAwhile() {
+    player.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (document.fullscreenElement && !overControls && !player.classList.contains('paused')) {
+        player.classList.add('idle');
+      }
+    }, 2500);
+  }
+  player.addEventListener('pointermove', showControlsAwhile);
+  player.addEventListener('pointerdown', showControlsAwhile);
+  controls.addEventListener('pointerenter', () => { overControls = true; });
+  controls.addEventListener('pointerleave', () => { overControls = false; });
+  document.addEventListener('fullscreenchange', () => {
+    const on = document.fullscreenElement === player;
+    full.setAttribute('aria-pressed', String(on));
+    full.setAttribute('aria-label', on ? 'Exit full screen' : 'Full screen');
+    full.querySelector('.word').textContent = on ? 'Exit full screen' : 'Full screen';
+    if (on) setHelp(false);
+    showControlsAwhile();
   });
-  function crc32(bytes) {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  }
 
-  // The canvas as F12 writes the screen: the 320x200 picture, named by the demo's tick, with a
-  // pHYs chunk after the header giving the 5:6 pixel shape.
+  // --- The screenshot: F12's file, byte for byte. -------------------------------------------
+  // The module gives the rows of the picture on show, the page compresses them with zlib's
+  // deflate (pako), and the module wraps them as the window's PNG writer does.
+  function screenshotFile() {
+    const rows = module._vortex_shot_rows();
+    const rowBytes = module.HEAPU8.slice(rows, rows + module._vortex_shot_rows_size());
+    const tick = module._vortex_shot_tick();
+    const compressed = pako.deflate(rowBytes);
+    const into = module._vortex_shot_buffer(compressed.length);
+    module.HEAPU8.set(compressed, into);
+    const file = module._vortex_shot_file();
+    const bytes = module.HEAPU8.slice(file, file + module._vortex_shot_file_size());
+    return { name: 'vortex-tick-' + String(tick).padStart(6, '0') + '.png', bytes };
+  }
   function saveScreenshot() {
-    if (!module) return;
-    const tick = Math.round(module._vortex_tick());
-    canvas.toBlob(async (blob) => {
-      const png = new Uint8Array(await blob.arrayBuffer());
-      const phys = new Uint8Array(21);
-      const view = new DataView(phys.buffer);
-      view.setUint32(0, 9);
-      phys.set([0x70, 0x48, 0x59, 0x73], 4);  // "pHYs"
-      view.setUint32(8, 5);
-      view.setUint32(12, 6);
-      phys[16] = 0;  // the unit is unknown: only the shape
-      view.setUint32(17, crc32(phys.subarray(4, 17)));
-      const headerEnd = 8 + 25;  // signature, then IHDR's 13 bytes with length, type and CRC
-      const file = new Blob([png.subarray(0, headerEnd), phys, png.subarray(headerEnd)],
-                            { type: 'image/png' });
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(file);
-      link.download = 'vortex-tick-' + String(tick).padStart(6, '0') + '.png';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }, 'image/png');
+    if (!module || window.vortexState !== 'running') return;
+    const shot = screenshotFile();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([shot.bytes], { type: 'image/png' }));
+    link.download = shot.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  function showOver(text, snapshot) {
-    message.textContent = text;
+  // --- The end of a run, and the next. ---------------------------------------------------------
+  // The moment the page's link named, for "Play from 1:02.5".
+  let linkMoment = location.hash;
+
+  function showOver(words, snapshot) {
+    message.textContent = words;
     over.classList.toggle('snapshot', snapshot);
+    const tick = snapshot ? -1 : linkTick(linkMoment);
+    againAt.hidden = !(tick > 0);
+    if (tick > 0) {
+      againAt.textContent = 'Play from ' + text(module._vortex_moment_text(tick));
+      againAt.dataset.tick = String(tick);
+    }
     over.hidden = false;
+    if (!snapshot) again.focus();
   }
 
   // The display goes back to the state before the run: an empty screen.
@@ -204,7 +416,7 @@
     canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
   }
 
-  function runOver(kind, tick, text) {
+  function runOver(kind, tick, words) {
     window.vortexState = kind;
     controls.hidden = true;
     document.title = 'vortex \u2013 ' + kind;
@@ -217,11 +429,12 @@
       clearCanvas();
       showOver('The demo has ended.', false);
     } else {
-      showOver(text || 'The demo stopped with an error.', false);
+      showOver(words || 'The demo stopped with an error.', false);
     }
   }
 
-  function start() {
+  // Plays a run from the moment the fragment names (the start for none).
+  function start(fragment) {
     over.hidden = true;
     window.vortexState = 'running';
     window.vortexStopped = false;
@@ -229,14 +442,31 @@
     clearCanvas();
     module = null;
     runEnd = 0;
+    marked = false;
+    shownStatus = '';
+    shownTick = -1;
+    times.start = performance.now();
+    times.firstPicture = 0;
+    times.landings = [];
+    seenLandings = 0;
+    linkSeeks = 0;
     controls.hidden = virtualClock;
     const starting = {
       canvas,
-      arguments: [location.search, location.hash],
-      onRuntimeInitialized: () => { module = starting; },
+      arguments: [location.search, fragment],
+      onRuntimeInitialized: () => {
+        module = starting;
+        for (let scene = 1; scene <= starting._vortex_scene_count(); ++scene) {
+          sceneNames[scene - 1] = text(starting._vortex_scene_name(scene));
+        }
+        saved.states.forEach((bytes) => giveState(starting, bytes));
+        if (saved.end) starting._vortex_states_done(saved.end);
+      },
+      onPicture: () => { if (!times.firstPicture) times.firstPicture = performance.now(); },
+      onLanding: (tick) => times.landings.push({ tick, at: performance.now() }),
       onRunOver: runOver,
-      print: (text) => console.log(text),
-      printErr: (text) => console.error(text),
+      print: (line) => console.log(line),
+      printErr: (line) => console.error(line),
     };
     createVortex(starting).catch((error) => runOver('failed', 0, 'vortex: ' + error));
   }
@@ -244,7 +474,20 @@
   window.vortexTick = () => (module ? module._vortex_tick() : 0);
   window.vortexPaused = () => (module ? module._vortex_paused() === 1 : false);
   window.vortexRunEnd = () => runEnd;
+  window.vortexLinkFollowed = () => seenLandings === times.landings.length;
+  window.vortexStatesComplete = () => (module ? module._vortex_states_complete() === 1 : false);
   window.vortexLinkTick = (fragment) => linkTick(fragment);
-  again.addEventListener('click', start);
-  start();
+  window.vortexScreenshot = () => screenshotFile();
+  // "Play again" plays from the start; "Play from" from the moment the link named.
+  again.addEventListener('click', () => {
+    history.replaceState(null, '', location.pathname + location.search);
+    start('');
+  });
+  againAt.addEventListener('click', () => {
+    const tick = againAt.dataset.tick;
+    history.replaceState(null, '', linkMoment);
+    start('#tick=' + tick);
+  });
+  startWorker();
+  start(location.hash);
 })();

@@ -215,14 +215,13 @@ std::optional<std::uint32_t> parse_window_id(std::string_view text) {
   return id;
 }
 
-std::optional<std::string> check_output_file(std::string_view option, const std::string& path) {
+std::optional<std::string> check_output_file(std::string_view option, const std::string& path,
+                                             exporting::HeldTargetPtr* held) {
   if (path.empty()) return std::string(option) + ": the file name is empty";
-  exporting::OutputTarget target;
   std::string reason;
-  if (!exporting::find_output_target(path, &target, &reason)) return about(option, path, reason);
-  if (const std::optional<std::string> problem = exporting::output_target_problem(target)) {
-    return about(option, path, *problem);
-  }
+  exporting::HeldTargetPtr found = exporting::HeldTarget::hold(path, &reason);
+  if (!found) return about(option, path, reason);
+  if (held != nullptr) *held = std::move(found);
   return std::nullopt;
 }
 

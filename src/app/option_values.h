@@ -38,8 +38,10 @@ std::optional<demo::SeekTarget> parse_start_at(std::string_view text);
 std::optional<std::uint32_t> parse_window_id(std::string_view text);
 
 // Why a file cannot be written by the run (a directory, a missing or unwritable parent);
-// empty when it can. Nothing is created.
-std::optional<std::string> check_output_file(std::string_view option, const std::string& path);
+// empty when it can, and then what was found is held in *held (when not null) for the export.
+// Nothing is created.
+std::optional<std::string> check_output_file(std::string_view option, const std::string& path,
+                                             exporting::HeldTargetPtr* held = nullptr);
 // Why DIR cannot receive the run's files: it exists and is no writable directory, or it does
 // not exist and its parent is no writable directory. Nothing is created.
 std::optional<std::string> check_output_directory(std::string_view option, const std::string& path);

@@ -18,16 +18,18 @@ namespace {
 constexpr const char* kVersionText = "vortex 1.0.0";
 constexpr const char* kHelpHint = " (see vortex --help)";
 
-// "1:43.64 (tick 1887)": the end of a run, its time to the hundredth below.
+// "tick 1887, at 1:43.644232 to the microsecond": where a run ends. To the hundredth it would
+// read 1:43.64, a moment that still lies in the last tick.
 std::string run_end_text() {
-  const std::uint64_t centiseconds =
-      demo::kRunTicks * services::kTickNumerator * 100 / services::kTickDenominator;
-  char text[48];
-  std::snprintf(text, sizeof text, "%llu:%02llu.%02llu (tick %llu)",
-                static_cast<unsigned long long>(centiseconds / 6000),
-                static_cast<unsigned long long>(centiseconds / 100 % 60),
-                static_cast<unsigned long long>(centiseconds % 100),
-                static_cast<unsigned long long>(demo::kRunTicks));
+  const std::uint64_t microseconds =
+      (demo::kRunTicks * services::kTickNumerator * 1000000 + services::kTickDenominator / 2) /
+      services::kTickDenominator;
+  char text[64];
+  std::snprintf(text, sizeof text, "tick %llu, at %llu:%02llu.%06llu to the microsecond",
+                static_cast<unsigned long long>(demo::kRunTicks),
+                static_cast<unsigned long long>(microseconds / 60000000),
+                static_cast<unsigned long long>(microseconds / 1000000 % 60),
+                static_cast<unsigned long long>(microseconds % 1000000));
   return text;
 }
 
@@ -293,10 +295,12 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   // Outputs that meet come first: a path inside a --frames directory yet to be made would
   // otherwise be refused for its missing directory.
   require(output_collision(o));
-  for (const PngSnapshot& shot : o.png_at) require(check_output_file("--png-at", shot.file));
-  if (given("--gif")) require(check_output_file("--gif", o.gif));
+  for (const PngSnapshot& shot : o.png_at) {
+    require(check_output_file("--png-at", shot.file, &o.held_outputs[shot.file]));
+  }
+  if (given("--gif")) require(check_output_file("--gif", o.gif, &o.held_outputs[o.gif]));
   if (given("--frames")) require(check_output_directory("--frames", o.frames));
-  if (given("--video")) require(check_output_file("--video", o.video));
+  if (given("--video")) require(check_output_file("--video", o.video, &o.held_outputs[o.video]));
   apply_video(raw, o, given);
   if (given("--scale")) {
     const std::optional<int> scale = parse_scale(raw.scale);
@@ -325,8 +329,8 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   if (given("--start-at")) {
     o.start_at = parse_start_at(raw.start_at);
     if (!o.start_at && services::parse_moment(raw.start_at)) {
-      throw UsageError{"--start-at: '" + raw.start_at + "' is past the end of the demo, at " +
-                       run_end_text()};
+      throw UsageError{"--start-at: '" + raw.start_at + "' is past the end of the demo (" +
+                       run_end_text() + ")"};
     }
     if (!o.start_at) {
       throw UsageError{"--start-at: '" + raw.start_at + "' is not a scene number " +

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "demo/seek.h"
-#include "export/video_exporter.h"
+#include "export/output_file.h"
+#include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::app {
@@ -36,6 +38,15 @@ struct Options {
   std::optional<demo::SeekTarget> start_at;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  // What the check before the run found at each output file (by the path as given), held by
+  // descriptor until the export writes it there.
+  std::map<std::string, exporting::HeldTargetPtr> held_outputs;
+
+  // The held target of path, or null.
+  exporting::HeldTargetPtr held_output(const std::string& path) const {
+    const auto found = held_outputs.find(path);
+    return found != held_outputs.end() ? found->second : nullptr;
+  }
 
   // Runs on the virtual clock without a window.
   bool virtual_clock() const {

@@ -12,6 +12,7 @@
 
 #include "app/progress_line.h"
 #include "app/scene_timing.h"
+#include "app/stop_signals.h"
 #include "app/timing_probe.h"
 #include "export/export.h"
 #include "export/frames_exporter.h"
@@ -20,7 +21,7 @@
 #include "export/png_schedule.h"
 #include "export/screenshot.h"
 #include "export/trace.h"
-#include "export/video_exporter.h"
+#include "export/video_module.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
 
@@ -100,13 +101,17 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
   if (options.trace) exports.add(std::make_unique<exporting::TraceWriter>(out));
   if (!options.png_at.empty()) {
     std::vector<exporting::ScheduledPng> pictures;
-    for (const PngSnapshot& shot : options.png_at) pictures.push_back({shot.tick, shot.file});
+    for (const PngSnapshot& shot : options.png_at) {
+      pictures.push_back({shot.tick, shot.file, options.held_output(shot.file)});
+    }
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
-    exports.add(std::make_unique<exporting::GifExporter>(options.gif, width, height));
+    auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
+    gif->hold_target(options.held_output(options.gif));
+    exports.add(std::move(gif));
   }
   if (!options.frames.empty()) {
     exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
@@ -116,9 +121,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
-    auto video = std::make_unique<exporting::VideoExporter>(options.video, settings);
-    if (progress) video->set_progress(progress);
-    exports.add(std::move(video));
+    exports.add(exporting::make_video_export(
+        {options.video, settings, progress, options.held_output(options.video)}));
   }
 }
 
@@ -146,6 +150,7 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err) {
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {
   if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
+  if (outcome.end == demo::RunEnd::signalled) note_stop_reported();
   return outcome.exit_status();
 }
 

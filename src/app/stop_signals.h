@@ -1,15 +1,33 @@
-// SIGINT and SIGTERM end a run in order: the handler only asks the run to stop
-// (services/stop_request.h); the run unwinds at its next wait, the display is restored, the
-// unfinished exports are removed, and the program exits with 128 + the signal's number. A
-// broken pipe (SIGPIPE: the reader of the standard output has gone) stops the run the same
-// way, and a file-size limit (SIGXFSZ) makes the write fail instead of killing the program.
+// The signals that stop a run, and the ways the process makes sure a stop is honoured.
+//
+// SIGINT, SIGTERM, SIGHUP (a closed terminal or ssh session), SIGQUIT, SIGUSR1 and SIGUSR2
+// end a run in order: the handler only asks the run to stop (services/stop_request.h); the run
+// unwinds at its next wait, the display is restored, the unfinished exports are removed, and
+// the program exits with 128 + the signal's number. SIGINT, SIGQUIT and SIGHUP inherited as
+// ignored stay ignored, as the shell leaves them for a background job or nohup. A broken pipe
+// (SIGPIPE: the reader of the standard output has gone) stops the run the same way, and a
+// file-size limit (SIGXFSZ) makes the write fail instead of killing the program.
+//
+// A run stuck inside a library call (an X connection that never answers) cannot look at the
+// request. A watchdog thread, woken by the signal, gives the run a little under a second; then,
+// or at once on a second stop signal, it removes what the unfinished exports made, prints the
+// stop's line and ends the process with the same status.
 #pragma once
+
+#include <csignal>
 
 namespace vortex::app {
 
-// Installs the handlers for SIGINT and SIGTERM, SIGPIPE and SIGXFSZ. SIGINT and SIGTERM each
-// handle their first signal only: a second one, while the run is still unwinding, ends the
-// program at once. Every broken pipe is handled, as the writes on the way out meet it again.
+// The stop signals a run obeys, each with the status 128 + its number.
+inline constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGTERM};
+
+// Installs the handlers for the stop signals, SIGPIPE and SIGXFSZ, and starts the watchdog.
 void install_stop_signals();
+
+// The stop's line is out: the watchdog, should it still end the process, prints no other.
+void note_stop_reported() noexcept;
+
+// The program is ending by itself: the watchdog no longer acts.
+void stand_down_watchdog() noexcept;
 
 }  // namespace vortex::app

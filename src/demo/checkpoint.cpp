@@ -16,6 +16,7 @@ Checkpoint capture(const Demo& d, Position position) {
   c.wait_calls = d.rt.pacing.wait_calls();
   c.screen = d.screen;
   c.state = d.state;
+  c.particles = d.particles;
   c.random = d.rt.random;
   c.trap_armed = d.rt.trap.slot(services::kFirstTrapSlot).enabled;
   return c;
@@ -24,6 +25,7 @@ Checkpoint capture(const Demo& d, Position position) {
 void restore(Demo& d, const Checkpoint& c) {
   d.screen = c.screen;
   d.state = c.state;
+  d.particles = c.particles;
   d.rt.random = c.random;
   d.rt.pacing.resume_wait_calls(c.wait_calls);
   d.rt.trap = services::KeyTrap{};
@@ -43,29 +45,58 @@ std::uint64_t Timeline::scene_ticks(int scene) const {
   return (scene < kSceneCount ? scene_starts[at + 1] : end) - scene_starts[at];
 }
 
-CheckpointTable CheckpointTable::record() {
+CheckpointTable CheckpointTable::starting() {
   CheckpointTable table;
+  table.timeline_.scene_starts.fill(kRunTicks);
+  table.timeline_.end = kRunTicks;
+  services::VirtualClock clock;
+  auto screen = std::make_unique<gfx::Screen>();
+  auto runtime = std::make_unique<services::Runtime>(clock, *screen);
+  auto demo = std::make_unique<Demo>(*runtime);
+  // The first step of the run is the first of scene 1: its start is the state before any.
+  table.add(capture(*demo, Position{1, 0}));
+  return table;
+}
+
+void CheckpointTable::add(const Checkpoint& c) {
+  if (checkpoints_.size() == 1 && c.position == Position{1, 0}) return;
+  if (c.position.pass == 0) {
+    const auto scene = static_cast<std::size_t>(c.position.scene - 1);
+    scene_index_[scene] = checkpoints_.size();
+    timeline_.scene_starts[scene] = c.tick;
+  }
+  checkpoints_.push_back(c);
+}
+
+void CheckpointTable::finish(std::uint64_t end, std::uint64_t waits) {
+  timeline_.end = end;
+  timeline_.waits = waits;
+  complete_ = true;
+}
+
+CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
+  CheckpointTable table = starting();
+  table.checkpoints_.clear();
   services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(clock, *screen);
   auto demo = std::make_unique<Demo>(*runtime);
   int scene = 1;
+  const auto save = [&](Position position) {
+    table.add(capture(*demo, position));
+    if (on_saved) on_saved(table.checkpoints_.back());
+  };
   demo->on_pass = [&](int pass) {
-    if (pass > 0 && pass % kPassesBetweenCheckpoints == 0) {
-      table.checkpoints_.push_back(capture(*demo, Position{scene, pass}));
-    }
+    if (pass > 0 && pass % kPassesBetweenCheckpoints == 0) save(Position{scene, pass});
   };
   try {
     run_sequence(*demo, [&](int begun) {
       scene = begun;
-      table.scene_index_[static_cast<std::size_t>(begun - 1)] = table.checkpoints_.size();
-      table.timeline_.scene_starts[static_cast<std::size_t>(begun - 1)] = clock.tick_count();
-      table.checkpoints_.push_back(capture(*demo, Position{begun, 0}));
+      save(Position{begun, 0});
     });
   } catch (const services::ProgramEnd&) {
   }
-  table.timeline_.end = clock.tick_count();
-  table.timeline_.waits = runtime->pacing.wait_calls();
+  table.finish(clock.tick_count(), runtime->pacing.wait_calls());
   return table;
 }
 
@@ -79,6 +110,10 @@ const Checkpoint& CheckpointTable::before(std::uint64_t tick) const {
   const auto later = std::find_if(checkpoints_.begin(), checkpoints_.end(),
                                   [tick](const Checkpoint& c) { return c.tick >= tick; });
   return later == checkpoints_.begin() ? checkpoints_.front() : *std::prev(later);
+}
+
+bool CheckpointTable::has_scene_start(int scene) const {
+  return scene == 1 || scene_index_[static_cast<std::size_t>(scene - 1)] > 0;
 }
 
 const Checkpoint& CheckpointTable::scene_start(int scene) const {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "demo/demo.h"
@@ -16,17 +18,21 @@
 namespace vortex::demo {
 
 // Everything a step reads that an earlier step left: the screen with its palette and text
-// state, the demo variables, the generator, the trap, the tick counter and the count of
-// waits. The rest of what a scene uses it sets itself before reading it.
+// state, the demo variables (and the particles' own), the generator, the trap, the tick
+// counter and the count of waits. The rest of what a scene uses it sets itself before reading
+// it.
 struct Checkpoint {
   Position position;
   std::uint64_t tick = 0;
   std::uint64_t wait_calls = 0;
   gfx::Screen screen;
   DemoState state;
+  ParticleLocals particles;
   services::Random random;
   bool trap_armed = false;
 };
+// States are handed between two instances of the program as bytes (the page's worker).
+static_assert(std::is_trivially_copyable_v<Checkpoint>);
 
 // The run's state now, to be resumed at position; the counter is the host's.
 Checkpoint capture(const Demo& d, Position position);
@@ -35,6 +41,7 @@ Checkpoint capture(const Demo& d, Position position);
 void restore(Demo& d, const Checkpoint& checkpoint);
 
 // Where the scenes begin and the run ends, in ticks of a whole run, and its count of waits.
+// While a table is still being filled, the scenes not yet reached begin at the end.
 struct Timeline {
   std::array<std::uint64_t, kSceneCount> scene_starts{};
   std::uint64_t end = 0;
@@ -46,25 +53,40 @@ struct Timeline {
   std::uint64_t scene_ticks(int scene) const;
 };
 
-// Passes of a scene that can resume part-way (the spiral, the torus) between two saved states:
-// about 9 ms of fast-forwarding through the spiral on a fast machine.
-inline constexpr int kPassesBetweenCheckpoints = 50;
+// Passes of a scene that can resume part-way (the spiral, the torus, the particles) between
+// two saved states: about 2 ms of fast-forwarding through the spiral natively, 20 ms in the
+// browser, where extended precision is done in software.
+inline constexpr int kPassesBetweenCheckpoints = 10;
 
 class CheckpointTable {
  public:
+  using SavedHook = std::function<void(const Checkpoint&)>;
+
   // Runs the whole demo once on the virtual clock (about a tenth of a second), saving the
-  // state at each scene start and at every kPassesBetweenCheckpoints-th pass of the spiral and
-  // the torus. A stop request ends it as it ends a run (StopRequested).
-  static CheckpointTable record();
+  // state at each scene start and at every kPassesBetweenCheckpoints-th pass of the scenes
+  // that can resume part-way; on_saved is told each state as it is saved. A stop request ends
+  // it as it ends a run (StopRequested).
+  static CheckpointTable record(const SavedHook& on_saved = nullptr);
   // The whole run recorded once for the process, when first asked for: the timeline every
   // report, progress line and seek of the process uses, and the states seeks start from.
   static const CheckpointTable& whole_run();
+  // The table of a run whose states are saved elsewhere (by record, in another instance of
+  // the program): only the state as the run begins, until add and finish fill it.
+  static CheckpointTable starting();
+  // The next state saved by record, in the order of the run; the first is the one the table
+  // starts with and is skipped.
+  void add(const Checkpoint& checkpoint);
+  // Every state has been added; the run ends at tick end, after waits waits.
+  void finish(std::uint64_t end, std::uint64_t waits = 0);
+  bool complete() const { return complete_; }
 
   // The latest state saved with the counter below tick, from which a run on the virtual clock
-  // first reaches tick exactly as a whole run does; the start of the run for tick 0.
+  // first reaches tick exactly as a whole run does; the start of the run for tick 0. In a
+  // table still being filled, the latest of those added so far.
   const Checkpoint& before(std::uint64_t tick) const;
-  // The state as scene 1 to 8 begins.
+  // The state as scene 1 to 8 begins, once added.
   const Checkpoint& scene_start(int scene) const;
+  bool has_scene_start(int scene) const;
   const Timeline& timeline() const { return timeline_; }
   const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
 
@@ -72,6 +94,7 @@ class CheckpointTable {
   std::vector<Checkpoint> checkpoints_;  // in the order of the run
   std::array<std::size_t, kSceneCount> scene_index_{};
   Timeline timeline_;
+  bool complete_ = false;
 };
 
 }  // namespace vortex::demo

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "demo/demo_state.h"
+#include "demo/particle_locals.h"
 #include "gfx/screen.h"
 #include "gfx/shapes.h"
 #include "gfx/text.h"
@@ -20,6 +21,8 @@ class Demo {
   services::Runtime& rt;
   gfx::Screen& screen;
   DemoState state;
+  // The particle scene's own variables, kept here so that a saved state holds them.
+  ParticleLocals particles;
 
   void escape_trap() { rt.escape_trap(); }
 

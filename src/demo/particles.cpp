@@ -3,6 +3,7 @@
 // it moves on; a saved particle colour (254) is put back as black.
 #include "demo/particles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -16,16 +17,7 @@ namespace {
 constexpr int kParticleColour = 254;
 constexpr int kFigureColour = 255;
 
-using ParticleArray = std::array<float, 501>;  // indices 1 to 500; element 0 is unused
-
-struct Particles {
-  ParticleArray particle_x{};
-  ParticleArray particle_y{};
-  ParticleArray particle_floor{};
-  ParticleArray under_colour{};
-  ParticleArray left_colour{};
-  ParticleArray above_colour{};
-};
+using Particles = ParticleLocals;
 
 float single(Extended v) {
   return static_cast<float>(v);
@@ -151,15 +143,22 @@ void rise_move(Demo& d, Particles& p, std::size_t n, float k) {
 
 }  // namespace
 
-void scene_particles(Demo& d) {
-  Particles p;
-  set_up(d, p);
-  counted_loop(1, 450, [&](float) {
-    counted_loop(1, 500, [&](float i) { fall_move(d, p, index_of(i)); });
-    d.wait_next_tick();
-  });
-  change_over(d, p);
-  counted_loop(1, 60, [&](float k) {
+void scene_particles(Demo& d, int first_pass) {
+  Particles& p = d.particles;
+  // Resumed part-way, the particles, the screen and the generator are as the passes before
+  // left them.
+  if (first_pass == 0) set_up(d, p);
+  if (first_pass <= kFallPasses) {
+    counted_loop(static_cast<float>(std::max(first_pass, 1)), kFallPasses, [&](float pass) {
+      d.pass_begins(static_cast<int>(pass));
+      counted_loop(1, 500, [&](float i) { fall_move(d, p, index_of(i)); });
+      d.wait_next_tick();
+    });
+    change_over(d, p);
+  }
+  const int first_rise = std::max(first_pass - kFallPasses, 1);
+  counted_loop(static_cast<float>(first_rise), 60, [&](float k) {
+    d.pass_begins(kFallPasses + static_cast<int>(k));
     counted_loop(1, 500, [&](float i) { rise_move(d, p, index_of(i), k); });
     d.wait_next_tick();
   });

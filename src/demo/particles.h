@@ -3,10 +3,12 @@
 #pragma once
 
 #include "demo/demo.h"
+#include "demo/particle_locals.h"
 
 namespace vortex::demo {
 
-// The scene: the falling and rising particles.
-void scene_particles(Demo& d);
+// The scene: the falling and rising particles, from its start or from a pass it announced
+// (Demo::pass_begins) on.
+void scene_particles(Demo& d, int first_pass = 0);
 
 }  // namespace vortex::demo

@@ -13,8 +13,16 @@ namespace {
 
 std::string signal_name(int signal) {
   switch (signal) {
+    case SIGHUP:
+      return "SIGHUP";
     case SIGINT:
       return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGUSR2:
+      return "SIGUSR2";
     case SIGTERM:
       return "SIGTERM";
     case SIGPIPE:
@@ -74,8 +82,8 @@ std::string RunOutcome::line() const {
   return "";
 }
 
-Run::Run(PlayerHost& host, SeekTarget start)
-    : seek_(host), start_(start), runtime(seek_, screen), demo(runtime) {
+Run::Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states)
+    : seek_(host), start_(start), states_(states), runtime(seek_, screen), demo(runtime) {
   host.connect_keys(runtime.trap);
 }
 
@@ -90,10 +98,11 @@ RunOutcome Run::play(const RunHooks& hooks) {
         if (hooks.before) hooks.before();
         // A whole run from the opening on a host that does not seek needs no saved states.
         if (is_run_start(start_) && !seek_.inner().seekable()) {
-          seek_.fast_forward(0, 0, screen);
+          seek_.inner().set_tick(0);
           run_sequence(demo, hooks.on_scene);
         }
-        play_seekable(demo, seek_, CheckpointTable::whole_run(), start_, hooks.on_scene);
+        play_seekable(demo, seek_, states_ != nullptr ? *states_ : CheckpointTable::whole_run(),
+                      start_, hooks.on_scene);
       },
       RunOutcome{});
 }

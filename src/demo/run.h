@@ -58,11 +58,14 @@ class Run {
  public:
   // A run on host from start: the opening by default, a scene's start, or the moment the
   // counter first reaches a tick. A later start is reached unseen on the virtual clock from
-  // the whole run's saved states (CheckpointTable::whole_run), so that the run is there in
-  // exactly the state a whole run is in; the host then has its counter set to the start and
-  // paces and shows the run. On a host that seeks, the run goes wherever the watcher asks, each
-  // time in the same way. Escape and stop requests end the run wherever it is.
-  explicit Run(PlayerHost& host, SeekTarget start = kRunStart);
+  // saved states, so that the run is there in exactly the state a whole run is in; the host
+  // then has its counter set to the start and paces and shows the run. On a host that seeks,
+  // the run goes wherever the watcher asks, each time in the same way. Escape and stop requests
+  // end the run wherever it is. The states are the whole run's (CheckpointTable::whole_run,
+  // recorded once per process) unless states saved elsewhere are given (the page's, which a
+  // worker saves while the run plays).
+  explicit Run(PlayerHost& host, SeekTarget start = kRunStart,
+               const CheckpointTable* states = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -88,6 +91,7 @@ class Run {
   // Declared first: the runtime below is built on it.
   SeekHost seek_;
   SeekTarget start_;
+  const CheckpointTable* states_ = nullptr;
 
  public:
   gfx::Screen screen;

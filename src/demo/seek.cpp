@@ -55,7 +55,9 @@ std::uint64_t SeekHost::tick_count() {
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
-    clock_.idle(screen);
+    // Tick 0 is reached at the run's first wait, where its first picture shows (the grey
+    // opening, as --png-at 0 takes it); every later tick as the counter comes to it.
+    if (target_ > 0) clock_.idle(screen);
     if (clock_.tick_count() >= target_) land(screen);
     return;
   }
@@ -84,12 +86,12 @@ void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Scr
   clock_.set_ticks(from);
   target_ = to;
   forwarding_ = true;
-  if (to <= from) land(screen);
+  if (to > 0 && to <= from) land(screen);
 }
 
-void SeekHost::set_timeline(const Timeline& timeline) {
-  timeline_ = timeline;
-  inner_.set_timeline(timeline);
+void SeekHost::set_table(const CheckpointTable& table) {
+  table_ = &table;
+  inner_.set_timeline(table.timeline());
 }
 
 void SeekHost::land(const gfx::Screen& screen) {
@@ -104,7 +106,7 @@ bool SeekHost::take_request() {
   const std::optional<SeekRequest> request = inner_.take_request();
   if (!request) return false;
   if (const std::optional<SeekTarget> target =
-          seek_target(*request, inner_.tick_count(), timeline_)) {
+          seek_target(*request, inner_.tick_count(), table_->timeline())) {
     throw SeekRequested{*target};
   }
   return true;
@@ -112,7 +114,7 @@ bool SeekHost::take_request() {
 
 void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,
                    const SceneHook& on_scene) {
-  host.set_timeline(table.timeline());
+  host.set_table(table);
   SeekTarget target = start;
   for (;;) {
     const Checkpoint& from =

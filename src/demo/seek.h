@@ -97,8 +97,9 @@ class SeekHost final : public services::Host {
   void fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen);
   bool forwarding() const { return forwarding_; }
   PlayerHost& inner() { return inner_; }
-  // Where the seeks may go; play_seekable sets it, and tells the player host.
-  void set_timeline(const Timeline& timeline);
+  // The saved states, whose timeline tells where the seeks may go; play_seekable sets it, and
+  // tells the player host the timeline.
+  void set_table(const CheckpointTable& table);
   // Told (on_tick) each tick the inner host's counter reaches, with the screen shown during
   // the tick before; the unseen ticks of a fast-forward are not told.
   void set_observer(services::WaitObserver* observer) { observer_ = observer; }
@@ -110,7 +111,7 @@ class SeekHost final : public services::Host {
   bool take_request();
 
   PlayerHost& inner_;
-  Timeline timeline_;
+  const CheckpointTable* table_ = nullptr;
   bool forwarding_ = false;
   services::VirtualClock clock_;  // while forwarding
   std::uint64_t target_ = 0;
@@ -119,7 +120,9 @@ class SeekHost final : public services::Host {
 
 // Plays the demo from start, and again from each target the watcher seeks, to its end
 // (ProgramEnd) or until a stop request, a run-time error or an export failure unwinds it.
-// d's runtime runs on host; on_scene is told each scene that begins.
+// d's runtime runs on host; on_scene is told each scene that begins. The table may still be
+// filling (the page's states come from a worker): a seek then starts from the latest state
+// it has before the target, and lands just as exactly.
 [[noreturn]] void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table,
                                 SeekTarget start, const SceneHook& on_scene);
 

@@ -31,7 +31,7 @@ inline constexpr std::array<Scene, 8> kScenes{{
     {4, "face", scene_face},
     {5, "sweeps", scene_sweeps},
     {6, "bath", scene_bath},
-    {7, "particles", scene_particles},
+    {7, "particles", [](Demo& d) { scene_particles(d); }, scene_particles},
     {8, "finale", scene_finale},
 }};
 inline constexpr int kSceneCount = static_cast<int>(kScenes.size());

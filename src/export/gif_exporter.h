@@ -1,40 +1,46 @@
 // The whole run as one animated GIF, 320x200 pixels or another size, frame for frame on the
 // virtual clock.
 //
-// One image per frame (see frame_recorder.h). The first covers the whole picture; every other
-// covers only the smallest rectangle holding the pixels whose colour changed, drawn over the
-// frame before (disposal "do not dispose"), and is coded either with every pixel's colour or
-// with the pixels that keep their colour free to be transparent, whichever is smaller. A frame
-// that changes no colour (only palette indices) is one transparent pixel. A frame from tick a to
-// tick b waits round(time(b) * 100) - round(time(a) * 100) hundredths, so each frame starts within
-// half a hundredth of its exact time and the delays add up to the length of the run; a tick that
+// One image per frame (see frame_recorder.h), coded as gif_frame_coder.h says, the frames
+// coded in parallel as they close and written in their order, so that the file is the same
+// whatever the number of threads. A frame from tick a to tick b waits
+// round(time(b) * 100) - round(time(a) * 100) hundredths, so each frame starts within half a
+// hundredth of its exact time and the delays add up to the length of the run; a tick that
 // changes nothing adds its time to the frame shown. The animation loops (NETSCAPE2.0, loop
 // count 0). Colour tables: see gif_colours.h. Use: see export.h.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/export.h"
 #include "export/frame_recorder.h"
 #include "export/gif_colours.h"
-#include "export/gif_lzw.h"
+#include "export/gif_frame_coder.h"
+#include "export/ordered_work.h"
 #include "export/output_file.h"
 
 namespace vortex::exporting {
 
-// The longest wait one GIF image can carry; a longer frame goes on in 1x1 images.
-inline constexpr std::uint64_t kMaxGifDelay = 65535;
-
 class GifExporter final : public Export {
  public:
-  // A GIF at path of width x height pixels, each showing the screen pixel its centre falls on.
+  // A GIF at path of width x height pixels, each showing the screen pixel its centre falls
+  // on, its frames coded on coding_threads threads besides the run's (none: on the run's).
   explicit GifExporter(std::string path, int width = gfx::kScreenWidth,
-                       int height = gfx::kScreenHeight);
+                       int height = gfx::kScreenHeight,
+                       unsigned coding_threads = default_coding_threads());
   ~GifExporter() override;
+
+  // One thread for each core but the run's, up to 16.
+  static unsigned default_coding_threads();
+
+  // Path's target as the check before the run found it, held until the GIF is in place;
+  // without one, open finds it.
+  void hold_target(HeldTargetPtr held) { held_ = std::move(held); }
 
   void open() override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
@@ -42,45 +48,36 @@ class GifExporter final : public Export {
   void commit() override;
 
  private:
-  void write_frame(const ShownFrame& shown);
-  void put_frame_image(const Frame& frame, std::uint64_t delay);
-  void put_still_image(std::uint64_t delay);
-  void put_image(const Rect& rect, const GifColourTable& table, int transparent,
-                 std::uint64_t delay, const std::vector<std::uint8_t>& data);
-  const GifColourTable& table_for(const PaletteEntries& palette);
+  // A frame to code, shown from its start for delay hundredths, and its images once coded.
+  struct FrameJob {
+    std::shared_ptr<const Frame> before;  // null for the first frame
+    std::shared_ptr<const Frame> frame;
+    std::uint64_t delay = 0;
+    CodedFrame coded;
+  };
+
+  // Gives the frame, for the ticks it shows, to the coders.
+  void close_frame(const ShownFrame& shown);
+  // Writes the coded frames in order: those done, or (all) every one.
+  void write_coded(bool all);
   void write_bytes(const std::vector<std::uint8_t>& bytes);
   void write_final_file();
   void discard();
 
-  int width_;
-  int height_;
-  std::vector<int> columns_;  // the screen column each output column shows
-  std::vector<int> rows_;     // the screen row each output row shows
+  GifGeometry geometry_;
   std::string path_;
+  HeldTargetPtr held_;
   OutputFile out_;  // the final file, written at finish and put in place by commit
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless
   FrameRecorder recorder_;
   PaletteTally palettes_;
-  PaletteEntries table_palette_{};
-  GifColourTable table_;
-  bool have_table_ = false;
-  std::uint64_t images_ = 0;
-  std::vector<std::uint32_t> canvas_;  // the colour each screen pixel shows so far, 0xRRGGBB
-  std::vector<std::uint32_t> shown_;   // the same for the frame being written
-  std::vector<std::uint8_t> entries_;  // the table entries of an image's pixels
-  std::vector<std::uint8_t> free_;     // which of them may be coded as transparent
-  std::vector<std::uint8_t> fixed_;    // the entries chosen for them in one coding
-  std::vector<std::uint8_t> coded_;    // an image's LZW data, the smallest found
-  std::vector<std::uint8_t> trial_;    // another coding of it
-  std::vector<std::uint8_t> block_;    // bytes going to the scratch file
-  LzwEncoder lzw_;
+  std::shared_ptr<const Frame> last_closed_;
+  std::vector<GifFrameCoder> coders_;           // one per coding thread
+  std::deque<std::unique_ptr<FrameJob>> jobs_;  // given to work_, not yet written
+  std::size_t max_outstanding_;
+  std::vector<std::uint8_t> block_;  // bytes going to the scratch file
+  OrderedWork work_;                 // last: its threads end before what they use goes
 };
-
-// The source pixel that output pixel i of `target` shows, of `source` pixels: the one its
-// centre falls on.
-constexpr int nearest_source(int i, int source, int target) {
-  return static_cast<int>((2 * static_cast<long long>(i) + 1) * source / (2LL * target));
-}
 
 }  // namespace vortex::exporting

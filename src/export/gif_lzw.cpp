@@ -6,16 +6,6 @@ namespace vortex::exporting {
 namespace {
 
 constexpr int kMaxWidth = 12;
-// Strings followed at once while matching; more only find the same length again.
-constexpr std::size_t kMatchesFollowed = 16;
-
-std::size_t slot_of(std::uint32_t key, std::size_t slots) {
-  return (key * 2654435761u) >> 18 & (slots - 1);
-}
-
-std::uint32_t key_of(int prefix, int symbol) {
-  return static_cast<std::uint32_t>(prefix) << 8 | static_cast<std::uint32_t>(symbol);
-}
 
 int code_size_for(int max_value) {
   int bits = 2;
@@ -79,87 +69,36 @@ void LzwCodeWriter::finish() {
   out_->push_back(0);
 }
 
-int LzwEncoder::find(int prefix, int symbol) const {
-  const std::uint32_t key = key_of(prefix, symbol);
-  for (std::size_t s = slot_of(key, kSlots);; s = (s + 1) & (kSlots - 1)) {
-    if (generation_[s] != current_generation_) return -1;
-    if (keys_[s] == key) return codes_[s];
-  }
-}
-
-void LzwEncoder::add(int prefix, int symbol, int code) {
-  const std::uint32_t key = key_of(prefix, symbol);
-  std::size_t s = slot_of(key, kSlots);
-  while (generation_[s] == current_generation_) s = (s + 1) & (kSlots - 1);
-  generation_[s] = current_generation_;
-  keys_[s] = key;
-  codes_[s] = static_cast<std::uint16_t>(code);
-}
-
-void LzwEncoder::clear_table() {
-  if (++current_generation_ == 0) {
-    generation_.fill(0);
-    current_generation_ = 1;
-  }
-}
-
-std::size_t LzwEncoder::longest(const LzwPixels& pixels, std::size_t i, int first, int* code) {
-  const int transparent = pixels.transparent;
-  matches_.assign(1, first);
-  std::size_t j = i + 1;
-  for (; j < pixels.count; ++j) {
-    longer_.clear();
-    const int colour = pixels.colour[j];
-    const bool either =
-        transparent >= 0 && pixels.free != nullptr && pixels.free[j] != 0 && transparent != colour;
-    for (const int m : matches_) {
-      if (longer_.size() >= kMatchesFollowed) break;
-      // Transparent first: of strings of one length, the one emitted keeps free pixels
-      // transparent, so that the table does not fill with mixtures of the two.
-      if (either) {
-        const int by_transparent = find(m, transparent);
-        if (by_transparent >= 0) longer_.push_back(by_transparent);
-      }
-      const int by_colour = find(m, colour);
-      if (by_colour >= 0) longer_.push_back(by_colour);
-    }
-    if (longer_.empty()) break;
-    matches_.swap(longer_);
-  }
-  if (code != nullptr) *code = matches_.front();
-  return j;
-}
-
-int LzwEncoder::first_value(const LzwPixels& pixels, std::size_t i) {
-  const int colour = pixels.colour[i];
-  const int transparent = pixels.transparent;
-  if (transparent < 0 || pixels.free == nullptr || pixels.free[i] == 0 || transparent == colour) {
-    return colour;
-  }
-  return longest(pixels, i, transparent, nullptr) >= longest(pixels, i, colour, nullptr)
-             ? transparent
-             : colour;
-}
-
-void LzwEncoder::encode(const LzwPixels& pixels, int min_code_size,
+void LzwEncoder::encode(const std::uint8_t* pixels, std::size_t count, int min_code_size,
                         std::vector<std::uint8_t>& out) {
   writer_.start(min_code_size, out);
+  const std::size_t row = std::size_t{1} << min_code_size;
+  child_.resize(row * kMaxCodes);
+  const int first_code = writer_.end_code() + 1;
+  // The roots' rows; a made code's row is cleared as it is made.
+  const auto clear_table = [&] { std::fill_n(child_.begin(), row * row, std::uint16_t{0}); };
   clear_table();
-  int next_code = writer_.end_code() + 1;
+  int next_code = first_code;
   std::size_t i = 0;
-  int first = pixels.count > 0 ? first_value(pixels, 0) : 0;
-  while (i < pixels.count) {
-    int code = 0;
-    const std::size_t j = longest(pixels, i, first, &code);
+  while (i < count) {
+    int code = pixels[i++];
+    while (i < count) {
+      const std::uint16_t longer =
+          child_[static_cast<std::size_t>(code) << min_code_size | pixels[i]];
+      if (longer == 0) break;
+      code = longer;
+      ++i;
+    }
     writer_.put(code);
-    i = j;
-    if (i == pixels.count) break;
-    first = first_value(pixels, i);
-    add(code, first, next_code++);
-    if (next_code == kMaxCodes - 1) {
+    if (i == count) break;
+    child_[static_cast<std::size_t>(code) << min_code_size | pixels[i]] =
+        static_cast<std::uint16_t>(next_code);
+    std::fill_n(child_.begin() + static_cast<std::ptrdiff_t>(next_code * row), row,
+                std::uint16_t{0});
+    if (++next_code == kMaxCodes - 1) {
       writer_.clear();
       clear_table();
-      next_code = writer_.end_code() + 1;
+      next_code = first_code;
     }
   }
   writer_.finish();

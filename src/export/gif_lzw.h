@@ -1,10 +1,8 @@
-// The LZW compression of a GIF image's pixels, with pixels whose value is free.
+// The LZW compression of a GIF image's pixels.
 //
-// An image drawn over the one before may leave a pixel that did not change as it is: such a
-// pixel can be coded with its colour or with the image's transparent index. The encoder
-// follows every string of the table that matches, whichever of the two each free pixel
-// takes, and emits the longest; a free pixel that starts a string takes the value from which
-// the table matches further. The table is cleared when it is full, as every decoder expects.
+// The encoder is the plain greedy one: it emits the longest string of the table that matches
+// and adds that string and the next pixel. The table is cleared when it is full, as every
+// decoder expects.
 //
 // Codes are read and written as decoders count them: after a clear code the width is one bit
 // more than the minimum code size, and it grows by one bit once the codes read since the
@@ -16,14 +14,6 @@
 #include <vector>
 
 namespace vortex::exporting {
-
-// The pixels of one image in rows, and for each whether it may be coded as transparent.
-struct LzwPixels {
-  const std::uint8_t* colour = nullptr;  // the colour index of each pixel
-  const std::uint8_t* free = nullptr;    // nonzero: may be coded as `transparent` instead
-  std::size_t count = 0;
-  int transparent = -1;  // the transparent index, or -1 for none (free is then ignored)
-};
 
 // Packs codes into the data sub-blocks of a GIF image, the widths following the decoder.
 class LzwCodeWriter {
@@ -54,31 +44,18 @@ class LzwCodeWriter {
 
 class LzwEncoder {
  public:
-  // Appends the image data of a GIF image to out: the minimum code size byte, the codes in
-  // data sub-blocks and the empty block that ends them. Every colour index, and the
-  // transparent index, must be below 1 << min_code_size; min_code_size is 2 to 8.
-  void encode(const LzwPixels& pixels, int min_code_size, std::vector<std::uint8_t>& out);
+  // Appends the image data of a GIF image of count pixels (colour indices, row by row) to
+  // out: the minimum code size byte, the codes in data sub-blocks and the empty block that
+  // ends them. Every index must be below 1 << min_code_size; min_code_size is 2 to 8.
+  void encode(const std::uint8_t* pixels, std::size_t count, int min_code_size,
+              std::vector<std::uint8_t>& out);
 
  private:
   static constexpr int kMaxCodes = 4096;
-  static constexpr std::size_t kSlots = 1 << 14;  // open-addressed table of strings
 
-  int find(int prefix, int symbol) const;
-  void add(int prefix, int symbol, int code);
-  void clear_table();
-  // The end of the longest string starting with `first` at pixel i (see above); *code is
-  // that string.
-  std::size_t longest(const LzwPixels& pixels, std::size_t i, int first, int* code);
-  int first_value(const LzwPixels& pixels, std::size_t i);
-
-  // A slot holds a string: the code of its prefix and its last symbol, with the generation of
-  // the table it belongs to, so that clearing the table is one increment.
-  std::array<std::uint32_t, kSlots> keys_{};
-  std::array<std::uint32_t, kSlots> generation_{};
-  std::array<std::uint16_t, kSlots> codes_{};
-  std::uint32_t current_generation_ = 0;
-  std::vector<int> matches_;
-  std::vector<int> longer_;
+  // The string of code extended by value: child_[code << min_code_size | value], 0 when the
+  // table has none (no string's code is 0). A row is cleared when its code is made.
+  std::vector<std::uint16_t> child_;
   LzwCodeWriter writer_;
 };
 

@@ -1,5 +1,6 @@
 #include "export/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/random.h>
@@ -15,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "services/stop_request.h"
 
@@ -31,6 +34,70 @@ constexpr const char* kTooLong = "is a name too long for its file system";
 
 std::string errno_text(int code) {
   return std::strerror(code);
+}
+
+// What the unfinished outputs have made under a name, for an end that cannot unwind
+// (remove_unfinished_outputs): each entry holds its directory by a descriptor of its own.
+class Leftovers {
+ public:
+  enum class Kind { file, private_directory, created_directory };
+
+  std::uint64_t add(int dir_fd, const std::string& name, Kind kind) {
+    const int held = dir_fd == AT_FDCWD ? AT_FDCWD : ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 3);
+    const std::lock_guard lock(mutex_);
+    entries_[++last_] = {held, name, kind};
+    return last_;
+  }
+  void remove(std::uint64_t id) {
+    if (id == 0) return;
+    const std::lock_guard lock(mutex_);
+    const auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    if (it->second.dir_fd >= 0) ::close(it->second.dir_fd);
+    entries_.erase(it);
+  }
+  // Newest first: a private directory before the directories made for it.
+  void remove_all() {
+    // The thread that is stuck may be inside this class; what it holds is then left.
+    const bool locked = mutex_.try_lock_for(std::chrono::milliseconds(100));
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      const Entry& e = it->second;
+      if (e.kind == Kind::private_directory) empty_directory(e.dir_fd, e.name);
+      ::unlinkat(e.dir_fd, e.name.c_str(), e.kind == Kind::file ? 0 : AT_REMOVEDIR);
+    }
+    if (locked) mutex_.unlock();
+  }
+
+ private:
+  struct Entry {
+    int dir_fd;
+    std::string name;
+    Kind kind;
+  };
+  static void empty_directory(int dir_fd, const std::string& name) {
+    const int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+      ::close(fd);
+      return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string member = entry->d_name;
+      if (member != "." && member != "..") ::unlinkat(fd, member.c_str(), 0);
+    }
+    ::closedir(listing);
+  }
+
+  std::timed_mutex mutex_;
+  std::map<std::uint64_t, Entry> entries_;
+  std::uint64_t last_ = 0;
+};
+
+// Never destroyed: the watchdog may need it while the program ends.
+Leftovers& leftovers() {
+  static Leftovers* const all = new Leftovers;
+  return *all;
 }
 
 std::string quoted(const std::string& path) {
@@ -97,6 +164,16 @@ constexpr const char* kPlantedLink = "is a link another user made in a shared di
 bool planted_link(const struct stat& link, const struct stat& dir) {
   return S_ISLNK(link.st_mode) && (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0 &&
          link.st_uid != ::geteuid() && link.st_uid != dir.st_uid;
+}
+
+// Whether a file of owner in dir is not this user's to replace: in a sticky directory, one
+// of another user's, unless this user owns the directory and nobody else may write there. The
+// sticky bit's rule, and for root too the kernel's for files in shared directories
+// (protected_regular), which no capability lifts.
+bool foreign_in_sticky(uid_t owner, const struct stat& dir) {
+  const uid_t me = ::geteuid();
+  if ((dir.st_mode & S_ISVTX) == 0 || owner == me) return false;
+  return me != dir.st_uid || (dir.st_mode & (S_IWOTH | S_IWGRP)) != 0;
 }
 
 void set_identity(OutputTarget::Identity& id, const struct stat& st, std::string name = "") {
@@ -339,12 +416,111 @@ std::optional<std::string> output_target_problem(const OutputTarget& target) {
     return quoted(target.dir) + " is not writable";
   }
   struct stat dir_st {};
-  const uid_t me = ::geteuid();
-  if (target.exists && me != 0 && ::stat(target.dir.c_str(), &dir_st) == 0 &&
-      (dir_st.st_mode & S_ISVTX) != 0 && target.uid != me && dir_st.st_uid != me) {
+  if (target.exists && S_ISREG(target.mode) && ::stat(target.dir.c_str(), &dir_st) == 0 &&
+      foreign_in_sticky(target.uid, dir_st)) {
     return "belongs to another user in a sticky directory, so it cannot be replaced";
   }
   return std::nullopt;
+}
+
+namespace {
+
+// Whether the descriptor is open on the inode identity names.
+bool same_inode(int fd, const OutputTarget::Identity& identity) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && st.st_dev == identity.dev && st.st_ino == identity.ino;
+}
+
+// What took a name, in a few words: "another user's FIFO", "a symbolic link".
+std::string what_is(const struct stat& st) {
+  const char* kind = S_ISREG(st.st_mode)    ? "file"
+                     : S_ISLNK(st.st_mode)  ? "symbolic link"
+                     : S_ISFIFO(st.st_mode) ? "FIFO"
+                     : S_ISSOCK(st.st_mode) ? "socket"
+                     : S_ISDIR(st.st_mode)  ? "directory"
+                                            : "device";
+  if (st.st_uid != ::geteuid()) return std::string("another user's ") + kind;
+  return std::string("a ") + kind;
+}
+
+std::string taken_reason(const struct stat& st) {
+  return what_is(st) + " took its name during the run";
+}
+
+// The node itself, opened again through its held descriptor, so that a node put in its
+// place meanwhile is never the one written.
+int reopen_node(const HeldTarget& held) {
+  const OutputTarget& target = held.target();
+  const std::string self = "/proc/self/fd/" + std::to_string(held.node_fd());
+  int fd = -1;
+  if (S_ISSOCK(target.mode)) {
+    fd = connect_socket(self);
+    if (fd < 0 && errno == ENOENT) fd = connect_socket(target.name);  // no /proc
+  } else {
+    // A FIFO waits here for its reader; a signal ends the wait.
+    for (const std::string& path : {self, target.name}) {
+      do {
+        fd =
+            ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (path == self ? 0 : O_NOFOLLOW));
+      } while (fd < 0 && errno == EINTR && services::stop_request() == 0);
+      if (fd >= 0 || errno != ENOENT || path != self) break;
+    }
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::shared_ptr<const HeldTarget> HeldTarget::hold(const std::string& path, std::string* reason) {
+  // Another run may put its file in place between the look and the hold: then look again.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::shared_ptr<HeldTarget> held(new HeldTarget);
+    held->path_ = path;
+    OutputTarget& target = held->target_;
+    if (!find_output_target(path, &target, reason)) return nullptr;
+    if (const std::optional<std::string> problem = output_target_problem(target)) {
+      *reason = *problem;
+      return nullptr;
+    }
+    switch (target.kind) {
+      case OutputTarget::Kind::descriptor:
+        return held;
+      case OutputTarget::Kind::stream:
+        held->node_fd_ = ::open(target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (held->node_fd_ >= 0 && same_inode(held->node_fd_, target.identity)) return held;
+        continue;
+      case OutputTarget::Kind::replace:
+        break;
+    }
+    held->dir_fd_ = ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held->dir_fd_ < 0) {
+      *reason = errno_text(errno);
+      return nullptr;
+    }
+    if (!same_inode(held->dir_fd_, target.dir_identity)) continue;
+    if (!target.exists) {
+      struct stat st {};
+      if (::fstatat(held->dir_fd_, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      return held;
+    }
+    held->node_fd_ = ::openat(held->dir_fd_, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held->node_fd_ >= 0 && same_inode(held->node_fd_, target.identity)) return held;
+  }
+  *reason = "keeps changing while it is looked at";
+  return nullptr;
+}
+
+HeldTarget::~HeldTarget() {
+  if (node_fd_ >= 0) ::close(node_fd_);
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+void remove_unfinished_outputs() noexcept {
+  try {
+    leftovers().remove_all();
+  } catch (...) {
+    // Nothing more can be done on the way out.
+  }
 }
 
 // The stream's end: writes go straight to the descriptor, every byte or an error, which is
@@ -407,55 +583,63 @@ bool OutputFile::start(int fd, const std::string& path, std::string* error) {
 bool OutputFile::open(const std::string& path, std::string* error, Existing existing) {
   discard();
   path_ = path;
+  std::string reason;
+  const HeldTargetPtr held = HeldTarget::hold(path, &reason);
+  if (!held) return fail(reason, error);
+  return open(held, error, existing);
+}
+
+bool OutputFile::open(const HeldTargetPtr& held, std::string* error, Existing existing) {
+  discard();
+  held_ = held;
+  path_ = held->path();
+  target_ = held->target();
   existing_ = existing;
   name_taken_ = false;
-  std::string reason;
-  if (!find_output_target(path, &target_, &reason)) return fail(reason, error);
-  if (const std::optional<std::string> problem = output_target_problem(target_)) {
-    return fail(*problem, error);
-  }
   switch (target_.kind) {
     case OutputTarget::Kind::descriptor: {
       straight_ = true;
       const int fd = ::fcntl(target_.fd, F_DUPFD_CLOEXEC, 3);
       if (fd < 0) return fail(errno_text(errno), error);
-      return start(fd, path, error);
+      return start(fd, path_, error);
     }
     case OutputTarget::Kind::stream: {
       straight_ = true;
-      int fd = -1;
-      if (S_ISSOCK(target_.mode)) {
-        fd = connect_socket(target_.name);
-      } else {
-        // A FIFO waits here for its reader; a signal ends the wait.
-        do {
-          fd = ::open(target_.name.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR && services::stop_request() == 0);
-      }
+      int fd = reopen_node(*held);
       if (fd < 0) return fail(services::stop_request() ? kStopped : errno_text(errno), error);
-      struct stat st {};
-      if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+      // (A connected socket is an inode of its own.)
+      if (!S_ISSOCK(target_.mode) && !same_inode(fd, target_.identity)) {
         close_quietly(fd);
-        return fail("changed into a file while it was opened", error);
+        return fail("was replaced while it was opened", error);
       }
-      return start(fd, path, error);
+      return start(fd, path_, error);
     }
     case OutputTarget::Kind::replace:
       break;
   }
-  dir_fd_ = ::open(target_.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  dir_fd_ = ::fcntl(held->dir_fd(), F_DUPFD_CLOEXEC, 3);
   if (dir_fd_ < 0) return fail(errno_text(errno), error);
   int fd = open_anonymous(dir_fd_, O_WRONLY);
   if (fd >= 0) {
     anonymous_ = true;
   } else if (no_anonymous_files(errno)) {
-    fd = open_named_temporary(dir_fd_, target_.name, O_WRONLY, &temporary_);
+    std::string name;
+    fd = open_named_temporary(dir_fd_, target_.name, O_WRONLY, &name);
+    if (fd >= 0) set_temporary(name);
   }
-  if (fd < 0) {
-    temporary_.clear();
-    return fail(errno_text(errno), error);
-  }
-  return start(fd, path, error);
+  if (fd < 0) return fail(errno_text(errno), error);
+  return start(fd, path_, error);
+}
+
+void OutputFile::set_temporary(std::string name) {
+  temporary_ = std::move(name);
+  leftover_ = leftovers().add(dir_fd_, temporary_, Leftovers::Kind::file);
+}
+
+void OutputFile::clear_temporary() {
+  temporary_.clear();
+  leftovers().remove(leftover_);
+  leftover_ = 0;
 }
 
 bool OutputFile::open_in(OutputDirectory& set, const std::string& name, std::string* error) {
@@ -471,60 +655,124 @@ bool OutputFile::open_in(OutputDirectory& set, const std::string& name, std::str
   return start(fd, path_, error);
 }
 
-bool OutputFile::link_into_place(std::string* reason) {
+// Gives the anonymous file a name of its own in the directory, unpredictable and taken only
+// if free, for a rename or an exchange.
+bool OutputFile::name_temporary(std::string* reason) {
+  if (!anonymous_) return true;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name(target_.name);
+    if (link_anonymous(fd_, dir_fd_, name)) {
+      set_temporary(name);
+      anonymous_ = false;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  *reason = errno_text(errno);
+  return false;
+}
+
+// The name is free: the output takes it only if it still is. *raced when something took it
+// first.
+bool OutputFile::place_on_free_name(bool* raced, std::string* reason) {
   const std::string& name = target_.name;
-  struct stat st {};
-  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (existing_ == Existing::keep) {
-      name_taken_ = true;
-      *reason = errno_text(EEXIST);
-      return false;
-    }
-    // Something else took the name since the output began: it is not this writer's to replace.
-    if (!S_ISREG(st.st_mode)) {
-      *reason = "something that is not a regular file took its place";
-      return false;
-    }
-  }
-  if (existing_ == Existing::keep) {
-    // A link, unlike a rename, never replaces what is there.
-    bool linked = false;
-    if (anonymous_) {
-      linked = link_anonymous(fd_, dir_fd_, name);
-    } else {
-      linked = ::linkat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), 0) == 0;
-      if (linked) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
-    }
-    if (!linked) {
-      name_taken_ = errno == EEXIST;
-      *reason = errno_text(errno);
-      return false;
-    }
-    anonymous_ = false;
-    temporary_.clear();
-    return true;
-  }
-  if (anonymous_) {
-    // The rename needs a name: an unpredictable one, taken only if free.
-    bool linked = false;
-    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-      temporary_ = temporary_name(name);
-      linked = link_anonymous(fd_, dir_fd_, temporary_);
-      if (!linked && errno != EEXIST) break;
-    }
-    if (!linked) {
-      temporary_.clear();
-      *reason = errno_text(errno);
-      return false;
-    }
-    anonymous_ = false;
-  }
-  if (::renameat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str()) != 0) {
+  if (::fchmod(fd_, 0666 & ~current_umask()) != 0) {
     *reason = errno_text(errno);
     return false;
   }
-  temporary_.clear();
-  return true;
+  bool placed = false;
+  if (anonymous_) {
+    placed = link_anonymous(fd_, dir_fd_, name);
+    if (placed) anonymous_ = false;
+  } else {
+    placed = ::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (!placed && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the flag: a link never replaces either.
+      placed = ::linkat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), 0) == 0;
+      if (placed) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+    }
+    if (placed) clear_temporary();
+  }
+  if (placed) return true;
+  *raced = errno == EEXIST;
+  *reason = errno_text(errno);
+  return false;
+}
+
+// Puts the output in the place of the regular file there, which was found acceptable: the one
+// held since the check, or another of this user's. The exchange is undone if what it moved
+// out is not that file (something took the name in between); *raced then.
+bool OutputFile::replace_file(const struct stat& there, bool* raced, std::string* reason) {
+  const std::string& name = target_.name;
+  const bool held_file = target_.exists && there.st_dev == target_.identity.dev &&
+                         there.st_ino == target_.identity.ino;
+  // The file that was there keeps its permission bits, and its owner where the user may.
+  if (held_file && ::fchown(fd_, there.st_uid, there.st_gid) != 0) {
+    ::fchown(fd_, static_cast<uid_t>(-1), there.st_gid);
+  }
+  if (::fchmod(fd_, there.st_mode & 0777) != 0 || !name_temporary(reason)) {
+    if (reason->empty()) *reason = errno_text(errno);
+    return false;
+  }
+  if (::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      *reason = errno_text(errno);
+      return false;
+    }
+    // A file system that cannot exchange: the plain rename, just after the look.
+    if (::renameat(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str()) != 0) {
+      *reason = errno_text(errno);
+      return false;
+    }
+    clear_temporary();
+    return true;
+  }
+  struct stat moved_out {};
+  if (::fstatat(dir_fd_, temporary_.c_str(), &moved_out, AT_SYMLINK_NOFOLLOW) == 0 &&
+      moved_out.st_dev == there.st_dev && moved_out.st_ino == there.st_ino) {
+    ::unlinkat(dir_fd_, temporary_.c_str(), 0);
+    clear_temporary();
+    return true;
+  }
+  // Not the file that was looked at: it goes back, and the output with it.
+  ::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE);
+  *raced = true;
+  *reason = "something took its name during the run";
+  return false;
+}
+
+bool OutputFile::link_into_place(std::string* reason) {
+  const std::string& name = target_.name;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    struct stat there {};
+    const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    bool raced = false;
+    if (existing_ == Existing::keep) {
+      if (taken) {
+        name_taken_ = true;
+        *reason = errno_text(EEXIST);
+        return false;
+      }
+      if (place_on_free_name(&raced, reason)) return true;
+      name_taken_ = raced;
+      return false;
+    }
+    if (!taken) {
+      if (place_on_free_name(&raced, reason)) return true;
+    } else {
+      const bool held_file = target_.exists && there.st_dev == target_.identity.dev &&
+                             there.st_ino == target_.identity.ino;
+      // Only the file the check found, or one of this user's own (another run's on the same
+      // name), is replaced; whatever else took the name is left as it is.
+      if (!S_ISREG(there.st_mode) || (!held_file && there.st_uid != ::geteuid())) {
+        *reason = taken_reason(there);
+        return false;
+      }
+      if (replace_file(there, &raced, reason)) return true;
+    }
+    if (!raced) return false;
+  }
+  return false;
 }
 
 bool OutputFile::seekable() const {
@@ -542,16 +790,9 @@ bool OutputFile::complete(std::string* error) {
   delete sink_;
   sink_ = nullptr;
   if (!straight_ && set_ == nullptr) {
-    mode_t mode = 0666 & ~current_umask();
-    if (target_.exists) {
-      mode = target_.mode & 0777;
-      // Keep the owner where the user may (root, or a group the user is in).
-      if (::fchown(fd_, target_.uid, target_.gid) != 0)
-        ::fchown(fd_, static_cast<uid_t>(-1), target_.gid);
-    }
-    if (::fchmod(fd_, mode) != 0) return fail(errno_text(errno), error);
     // On the disk before it has the name, so that no crash leaves a name on a part of a file.
-    // A frame set's members are synced together when the set commits.
+    // A frame set's members are synced together when the set commits. (Its permission bits,
+    // which depend on what holds the name then, are set as it takes the name.)
     if (::fsync(fd_) != 0) return fail(errno_text(errno), error);
   }
   completed_ = true;
@@ -592,7 +833,7 @@ void OutputFile::discard() {
   sink_ = nullptr;
   close_quietly(fd_);
   if (!temporary_.empty() && dir_fd_ >= 0) ::unlinkat(dir_fd_, temporary_.c_str(), 0);
-  temporary_.clear();
+  clear_temporary();
   if (set_ != nullptr && set_->private_fd_ >= 0) {
     ::unlinkat(set_->private_fd_, target_.name.c_str(), 0);
     std::erase(set_->made_, target_.name);
@@ -601,29 +842,25 @@ void OutputFile::discard() {
   close_quietly(dir_fd_);
   anonymous_ = false;
   straight_ = false;
+  held_.reset();
 }
 
-std::FILE* open_scratch(const OutputTarget& target, std::string* reason) {
+std::FILE* open_scratch(const HeldTarget& held, std::string* reason) {
+  const OutputTarget& target = held.target();
   if (target.kind != OutputTarget::Kind::replace) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) *reason = errno_text(errno);
     return file;
   }
-  int dir_fd = ::open(target.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) {
-    *reason = errno_text(errno);
-    return nullptr;
-  }
+  const int dir_fd = held.dir_fd();
   int fd = open_anonymous(dir_fd, O_RDWR);
   if (fd < 0 && no_anonymous_files(errno)) {
     std::string name;
     fd = open_named_temporary(dir_fd, target.name, O_RDWR, &name);
     if (fd >= 0) ::unlinkat(dir_fd, name.c_str(), 0);
   }
-  const int saved = errno;
-  close_quietly(dir_fd);
   if (fd < 0) {
-    *reason = errno_text(saved);
+    *reason = errno_text(errno);
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "w+b");
@@ -663,6 +900,7 @@ bool OutputDirectory::open(const std::string& dir, std::string* error) {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
       if (::mkdir(it->c_str(), 0777) == 0) {
         created_dirs_.insert(created_dirs_.begin(), *it);
+        leftovers_.push_back(leftovers().add(AT_FDCWD, *it, Leftovers::Kind::created_directory));
       } else if (errno != EEXIST) {
         return fail(dir, errno_text(errno), error);
       }
@@ -676,6 +914,7 @@ bool OutputDirectory::open(const std::string& dir, std::string* error) {
       const std::string name = ".vortex-frames-" + random_letters(12);
       if (::mkdirat(dir_fd_, name.c_str(), 0700) == 0) {
         private_name_ = name;
+        leftovers_.push_back(leftovers().add(dir_fd_, name, Leftovers::Kind::private_directory));
       } else if (errno != EEXIST) {
         break;
       }
@@ -706,6 +945,12 @@ bool OutputDirectory::prepare(std::string* error) {
     if (!S_ISREG(st.st_mode)) {
       return fail(path, "a link, directory or special file has that name", error);
     }
+    struct stat dir_st {};
+    if (::fstat(dir_fd_, &dir_st) == 0 && foreign_in_sticky(st.st_uid, dir_st)) {
+      return fail(path, "belongs to another user in a sticky directory, so it cannot be replaced",
+                  error);
+    }
+    replaced_[name] = {st.st_dev, st.st_ino, ""};
     if (::fchmodat(private_fd_, name.c_str(), st.st_mode & 0777, 0) != 0) {
       return fail(path, errno_text(errno), error);
     }
@@ -720,21 +965,84 @@ bool OutputDirectory::prepare(std::string* error) {
 bool OutputDirectory::commit(const std::string& last, std::string* error) {
   if (!prepare(error)) return false;
   if (services::stop_request() != 0) return fail(path_, kStopped, error);
+  if (!move_members(last, error)) return false;
+  members_.clear();
+  created_dirs_.clear();  // they hold the set now
+  discard();              // the private directory, with the files the set replaced
+  return true;
+}
+
+// Moves every member into DIR, `last` after the others, or none: should one move fail, those
+// already made are undone, the files they replaced put back, and DIR is as it was.
+bool OutputDirectory::move_members(const std::string& last, std::string* error) {
   std::vector<std::string> order;
   for (const std::string& name : members_) {
     if (name != last) order.push_back(name);
   }
   if (std::find(members_.begin(), members_.end(), last) != members_.end()) order.push_back(last);
-  for (const std::string& name : order) {
-    if (::renameat(private_fd_, name.c_str(), dir_fd_, name.c_str()) != 0) {
-      return fail((fs::path(path_) / name).string(), errno_text(errno), error);
+  struct Move {
+    std::string name;
+    bool exchanged;  // the file it replaced lies in the private directory under its name
+  };
+  std::vector<Move> done;
+  const auto undo = [&] {
+    for (auto it = done.rbegin(); it != done.rend(); ++it) {
+      const char* name = it->name.c_str();
+      if (it->exchanged) {
+        ::renameat2(dir_fd_, name, private_fd_, name, RENAME_EXCHANGE);
+      } else {
+        ::renameat2(dir_fd_, name, private_fd_, name, RENAME_NOREPLACE);
+      }
     }
-    std::erase(made_, name);
+  };
+  for (const std::string& name : order) {
+    const std::string path = (fs::path(path_) / name).string();
+    if (services::stop_request() != 0) {
+      undo();
+      return fail(path_, kStopped, error);
+    }
+    struct stat there {};
+    const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    // Only a file the preparation found there, or another of this user's, is replaced.
+    const auto found = replaced_.find(name);
+    const bool seen = found != replaced_.end() && found->second.dev == there.st_dev &&
+                      found->second.ino == there.st_ino;
+    if (taken && (!S_ISREG(there.st_mode) || (!seen && there.st_uid != ::geteuid()))) {
+      undo();
+      return fail(path, taken_reason(there), error);
+    }
+    const int flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), flags) == 0) {
+      done.push_back({name, taken});
+      continue;
+    }
+    const int code = errno;
+    if (code == EINVAL || code == ENOSYS) {
+      // A file system that can neither exchange nor refuse to replace: plain renames, which
+      // cannot be undone once a file is replaced.
+      if (::renameat(private_fd_, name.c_str(), dir_fd_, name.c_str()) == 0) {
+        done.push_back({name, false});
+        continue;
+      }
+    }
+    undo();
+    return fail(path, errno_text(code == EINVAL || code == ENOSYS ? errno : code), error);
   }
-  members_.clear();
-  created_dirs_.clear();  // they hold the set now
-  discard();
   return true;
+}
+
+// Removes the private directory, which DIR must let go of even when it was made read-only
+// meanwhile: its owner gives it back its write permission for the moment of the removal.
+void OutputDirectory::remove_private_directory() {
+  if (private_name_.empty() || dir_fd_ < 0) return;
+  if (::unlinkat(dir_fd_, private_name_.c_str(), AT_REMOVEDIR) != 0 && errno == EACCES) {
+    struct stat st {};
+    if (::fstat(dir_fd_, &st) == 0 && st.st_uid == ::geteuid() &&
+        ::fchmod(dir_fd_, (st.st_mode & 07777) | S_IWUSR | S_IXUSR) == 0) {
+      ::unlinkat(dir_fd_, private_name_.c_str(), AT_REMOVEDIR);
+      ::fchmod(dir_fd_, st.st_mode & 07777);
+    }
+  }
 }
 
 void OutputDirectory::discard() {
@@ -745,14 +1053,15 @@ void OutputDirectory::discard() {
   }
   made_.clear();
   members_.clear();
-  if (!private_name_.empty() && dir_fd_ >= 0) {
-    ::unlinkat(dir_fd_, private_name_.c_str(), AT_REMOVEDIR);
-  }
+  replaced_.clear();
+  remove_private_directory();
   private_name_.clear();
   close_quietly(dir_fd_);
   // Only directories this set made, and only when empty: another run's files keep them.
   for (const std::string& dir : created_dirs_) ::rmdir(dir.c_str());
   created_dirs_.clear();
+  for (const std::uint64_t id : leftovers_) leftovers().remove(id);
+  leftovers_.clear();
 }
 
 }  // namespace vortex::exporting

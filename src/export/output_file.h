@@ -17,9 +17,13 @@
 // it writes or before it commits ends the output unfinished (services/stop_request.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +75,41 @@ std::optional<std::string> output_target_problem(const OutputTarget& target);
 // followed: the reason, or nullopt.
 std::optional<std::string> planted_link_problem(const std::string& path);
 
+// An output's target found once, before the run, and held by descriptor until the output is in
+// place: the directory of a file to replace (and the file there, if there was one), or the
+// node written straight. What the path comes to name in the meantime changes nothing about
+// where the output goes: a name that something else took during the run (another user's FIFO,
+// socket, file or link) is found when the output is put in place, and the output fails,
+// neither written into it nor handed over.
+class HeldTarget {
+ public:
+  // Finds and checks path (find_output_target, output_target_problem) and holds what it
+  // found: null, with the reason, when it cannot be an output.
+  static std::shared_ptr<const HeldTarget> hold(const std::string& path, std::string* reason);
+  ~HeldTarget();
+  HeldTarget(const HeldTarget&) = delete;
+  HeldTarget& operator=(const HeldTarget&) = delete;
+
+  const std::string& path() const { return path_; }  // as given
+  const OutputTarget& target() const { return target_; }
+  int dir_fd() const { return dir_fd_; }    // replace: the directory
+  int node_fd() const { return node_fd_; }  // replace: the file that was there; stream: the node
+
+ private:
+  HeldTarget() = default;
+  std::string path_;
+  OutputTarget target_;
+  int dir_fd_ = -1;
+  int node_fd_ = -1;  // O_PATH: it names the inode and grants nothing
+};
+
+using HeldTargetPtr = std::shared_ptr<const HeldTarget>;
+
+// Removes what the unfinished outputs of the process made under a name (temporaries with a
+// name, frame sets' private directories, the directories made for them), for an end that
+// cannot unwind first: the stop watchdog's. Safe from any thread.
+void remove_unfinished_outputs() noexcept;
+
 class OutputDirectory;
 
 // One file being written. Use:
@@ -92,6 +131,8 @@ class OutputFile {
   // Starts the output path names (see above). With Existing::keep, commit never replaces a
   // file: it fails with EEXIST instead, and nothing appears.
   bool open(const std::string& path, std::string* error, Existing existing = Existing::replace);
+  // The same into a target held since it was checked.
+  bool open(const HeldTargetPtr& held, std::string* error, Existing existing = Existing::replace);
   // Starts a member of a frame set, written under its own name in the set's private
   // directory; the set's commit moves it into place.
   bool open_in(OutputDirectory& set, const std::string& name, std::string* error);
@@ -121,8 +162,14 @@ class OutputFile {
   bool start(int fd, const std::string& path, std::string* error);
   bool fail(const std::string& reason, std::string* error);
   bool link_into_place(std::string* reason);
+  bool place_on_free_name(bool* raced, std::string* reason);
+  bool replace_file(const struct stat& there, bool* raced, std::string* reason);
+  bool name_temporary(std::string* reason);
+  void set_temporary(std::string name);
+  void clear_temporary();
 
   std::string path_;  // as given, for messages
+  HeldTargetPtr held_;
   OutputTarget target_;
   Existing existing_ = Existing::replace;
   bool name_taken_ = false;
@@ -130,6 +177,7 @@ class OutputFile {
   int dir_fd_ = -1;                 // the directory the temporary lies in
   int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
   std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight
+  std::uint64_t leftover_ = 0;      // the temporary's entry for remove_unfinished_outputs
   bool anonymous_ = false;          // an O_TMPFILE without a name yet
   bool straight_ = false;           // written straight into target_, no rename
   OutputDirectory* set_ = nullptr;  // the frame set this is a member of
@@ -140,7 +188,7 @@ class OutputFile {
 // A read-and-write scratch file without a name, for data put together before an output is
 // written: beside the target when it is a file to replace (so on the same disk), otherwise
 // in the temporary directory. It goes when closed. Null with the reason on failure.
-std::FILE* open_scratch(const OutputTarget& target, std::string* reason);
+std::FILE* open_scratch(const HeldTarget& held, std::string* reason);
 
 // A set of files written into a directory together (the frames): its members are written
 // into a private directory made inside DIR, and moved into DIR only once the whole set is
@@ -171,14 +219,18 @@ class OutputDirectory {
  private:
   friend class OutputFile;
   bool fail(const std::string& path, const std::string& reason, std::string* error);
+  bool move_members(const std::string& last, std::string* error);
+  void remove_private_directory();
 
   std::string path_;
   std::vector<std::string> created_dirs_;  // innermost first
+  std::vector<std::uint64_t> leftovers_;   // entries for remove_unfinished_outputs
   int dir_fd_ = -1;
   int private_fd_ = -1;
   std::string private_name_;
   std::vector<std::string> members_;  // committed, in order
   std::vector<std::string> made_;     // every member file created in the private directory
+  std::map<std::string, OutputTarget::Identity> replaced_;  // the files in DIR prepare found
   bool prepared_ = false;
 };
 

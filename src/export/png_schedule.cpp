@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/output_file.h"
 #include "export/png_writer.h"
 #include "services/ticks.h"
 
@@ -24,8 +25,12 @@ void PngSchedule::finish(std::uint64_t /*end_tick*/, const gfx::Screen& screen) 
 }
 
 void PngSchedule::write_next(const gfx::Screen& screen) {
+  const ScheduledPng& picture = pictures_[next_];
   std::string error;
-  if (!write_png(pictures_[next_].file, screen, 1, 1, true, &error)) {
+  OutputFile file;
+  const bool opened =
+      picture.held ? file.open(picture.held, &error) : file.open(picture.file, &error);
+  if (!opened || !write_png(file, screen, 1, 1, true, &error)) {
     fail(error);
     check();
   }

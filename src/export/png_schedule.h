@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/export.h"
+#include "export/output_file.h"
 #include "gfx/screen.h"
 
 namespace vortex::exporting {
@@ -13,6 +14,7 @@ namespace vortex::exporting {
 struct ScheduledPng {
   std::uint64_t tick = 0;
   std::string file;
+  HeldTargetPtr held = nullptr;  // file's target as the check before the run found it, if held
 };
 
 // Writes each picture once, 320x200 with the 5:6 pixel shape recorded, as the screen stands

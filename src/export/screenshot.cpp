@@ -75,8 +75,12 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
     return written;
   };
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const ShotNames names = free_shot_names(
-        tick, enlarged, [&](const std::string& name) { return fs::exists(folder / name); });
+    // A name that cannot be looked up (a loop of links) looks free: the writer then says why it
+    // cannot be written, in one line.
+    const ShotNames names = free_shot_names(tick, enlarged, [&](const std::string& name) {
+      std::error_code unknown;
+      return fs::exists(folder / name, unknown);
+    });
     bool taken = false;
     if (!write_new(names.picture, 1, 1, true, &taken)) {
       if (taken) continue;

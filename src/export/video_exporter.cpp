@@ -35,8 +35,8 @@ struct VideoExporter::Coding {
   std::int64_t next_frame = 0;  // constant rate: the next output frame
 };
 
-VideoExporter::VideoExporter(std::string path, VideoSettings settings)
-    : path_(std::move(path)), settings_(settings) {}
+VideoExporter::VideoExporter(std::string path, VideoSettings settings, HeldTargetPtr held)
+    : path_(std::move(path)), held_(std::move(held)), settings_(settings) {}
 
 VideoExporter::~VideoExporter() = default;
 
@@ -52,7 +52,7 @@ void VideoExporter::open() {
   opened_ = true;
   av_log_set_level(AV_LOG_ERROR);
   std::string error;
-  if (!out_.open(path_, &error)) {
+  if (!(held_ ? out_.open(held_, &error) : out_.open(path_, &error))) {
     fail(error);
     return check();
   }

@@ -38,7 +38,8 @@ namespace vortex::exporting {
 
 class VideoExporter final : public Export {
  public:
-  VideoExporter(std::string path, VideoSettings settings);
+  // held: path's target as the check before the run found it; null to find it at open.
+  VideoExporter(std::string path, VideoSettings settings, HeldTargetPtr held = nullptr);
   ~VideoExporter() override;
 
   void open() override;
@@ -58,6 +59,7 @@ class VideoExporter final : public Export {
   void fail_with(const std::string& reason);
 
   std::string path_;
+  HeldTargetPtr held_;
   VideoSettings settings_;
   std::unique_ptr<Coding> coding_;  // from open to finish
   OutputFile out_;                  // the video as it is written, in place at commit

@@ -7,13 +7,13 @@
 namespace vortex::exporting {
 namespace {
 
+using services::kTickDenominator;
+using services::kTickNumerator;
+
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
-
-using services::kTickDenominator;
-using services::kTickNumerator;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-// What a video export is asked for: the format, the size, the frame rate, and the tick
-// arithmetic of a constant-rate video.
+// What a video export is asked for: its format and size, and how its frames fall on the run's
+// ticks. Plain values, without FFmpeg: the program reads them from the command line before it
+// loads the video module (video_module.h).
 #pragma once
 
 #include <cstdint>

@@ -34,8 +34,10 @@ inline std::string not_a_start(const std::string& value) {
 }
 
 // What --start-at says of a moment at or after the end of the run (tick 1887).
+// (It begins 1887 * 65536 / 1193182 = 103.6442319... s into the demo.)
 inline std::string past_the_end(const std::string& value) {
-  return "--start-at: '" + value + "' is past the end of the demo, at 1:43.64 (tick 1887)";
+  return "--start-at: '" + value +
+         "' is past the end of the demo (tick 1887, at 1:43.644232 to the microsecond)";
 }
 
 inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
@@ -112,6 +114,8 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--start-at", "-1:00"}, not_a_start("-1:00")},
            {{"--start-at", "tick:1887"}, past_the_end("tick:1887")},
            {{"--start-at", "1:43.65"}, past_the_end("1:43.65")},
+           {{"--start-at", "1:43.6443"}, past_the_end("1:43.6443")},
+           {{"--start-at", "1:43.644231979"}, past_the_end("1:43.644231979")},
            {{"--start-at", "5:00"}, past_the_end("5:00")},
        }},
       {"--loop plays on without end: nothing that covers one whole run goes with it.",

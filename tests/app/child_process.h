@@ -33,6 +33,9 @@ struct ChildSetup {
   bool as_nobody = false;     // when run by root, drop to user and group 65534 first
   int stdout_fd = -1;         // when set, the standard output is this descriptor, not out
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
+  std::vector<int> ignored_signals;       // started with these ignored, as a shell can
+  std::vector<int> closed_descriptors;    // started without these (0, 1, 2)
+  std::string program;                    // empty: the built program
 };
 
 // The program as another user can run it. The build tree may lie in a directory only its owner
@@ -50,6 +53,11 @@ inline const std::string& binary_for_others() {
       std::filesystem::copy_file(VORTEX_BINARY, copy, failed);
       if (!failed) ::chmod(copy.c_str(), 0755);
       path = copy.string();
+      // The video module beside it, where the program looks first.
+      const std::filesystem::path module =
+          std::filesystem::path(VORTEX_BINARY).parent_path() / "vortex-video.so";
+      std::filesystem::copy_file(module, dir / module.filename(), failed);
+      if (!failed) ::chmod((dir / module.filename()).c_str(), 0755);
     }
     ~Copy() {
       std::error_code ignored;
@@ -78,7 +86,9 @@ inline std::vector<std::string> display_env(const std::string& display) {
 
 inline pid_t spawn(const ChildSetup& setup) {
   const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
-  const std::string binary = drops_to_nobody ? binary_for_others() : std::string(VORTEX_BINARY);
+  const std::string binary = !setup.program.empty() ? setup.program
+                             : drops_to_nobody      ? binary_for_others()
+                                                    : std::string(VORTEX_BINARY);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   for (const std::string& e : setup.env) {
@@ -99,6 +109,8 @@ inline pid_t spawn(const ChildSetup& setup) {
     ::signal(SIGXFSZ, SIG_DFL);
   }
   if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
+  for (const int signal : setup.ignored_signals) ::signal(signal, SIG_IGN);
+  for (const int fd : setup.closed_descriptors) ::close(fd);
   if (drops_to_nobody &&
       (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     std::_Exit(127);

@@ -89,8 +89,8 @@ TEST(ParseOptions, StartAtAMoment) {
   const struct {
     const char* text;
     std::uint64_t tick;
-  } cases[] = {{"1:02.5", 1137}, {"0:00", 0},         {"0:04.01", 73},    {"1:43.64", 1886},
-               {"tick:0", 0},    {"tick:1139", 1139}, {"tick:1886", 1886}};
+  } cases[] = {{"1:02.5", 1137},         {"0:00", 0},   {"0:04.01", 73},     {"1:43.64", 1886},
+               {"1:43.644231978", 1886}, {"tick:0", 0}, {"tick:1139", 1139}, {"tick:1886", 1886}};
   for (const auto& c : cases) {
     const ParseResult r = parse({"--start-at", c.text});
     ASSERT_FALSE(r.exit_status) << c.text << ": " << r.message;

@@ -14,9 +14,12 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "app/stop_signals.h"
 #include "child_process.h"
+#include "export/output_file.h"
 #include "scratch_directory.h"
 
 namespace {
@@ -55,9 +58,12 @@ struct SignalCase {
   const char* line;
 };
 
+// A closed terminal or ssh session (SIGHUP), Ctrl+\\ (SIGQUIT) and the user signals stop a run
+// as SIGINT and SIGTERM do.
 constexpr SignalCase kCases[] = {
-    {SIGINT, 130, "vortex: stopped by SIGINT\n"},
-    {SIGTERM, 143, "vortex: stopped by SIGTERM\n"},
+    {SIGINT, 130, "vortex: stopped by SIGINT\n"},   {SIGTERM, 143, "vortex: stopped by SIGTERM\n"},
+    {SIGHUP, 129, "vortex: stopped by SIGHUP\n"},   {SIGQUIT, 131, "vortex: stopped by SIGQUIT\n"},
+    {SIGUSR1, 138, "vortex: stopped by SIGUSR1\n"}, {SIGUSR2, 140, "vortex: stopped by SIGUSR2\n"},
 };
 
 // A windowless real-time run: SDL's dummy video driver, named explicitly, as the window host
@@ -114,6 +120,94 @@ TEST(StopSignal, StopsAHeadlessExportAndLeavesNoFileOfIt) {
       EXPECT_TRUE(fs::is_empty(exports)) << c.line << ": neither the GIF nor any frame";
     }
     EXPECT_TRUE(stopped_mid_run) << c.line << ": the run was never held mid-way";
+  }
+}
+
+// A background job of a non-interactive shell starts with SIGINT and SIGQUIT ignored, and
+// nohup starts its command with SIGHUP ignored: they stay ignored, and the other stop signals
+// still stop the run.
+TEST(StopSignal, SignalsInheritedAsIgnoredStayIgnored) {
+  ScratchDirectory dir("vortex_signal_ignored");
+  ChildSetup setup;
+  setup.env = {"SDL_VIDEODRIVER=dummy", "DISPLAY", "WAYLAND_DISPLAY"};
+  setup.out = dir.file("out");
+  setup.err = dir.file("err");
+  setup.ignored_signals = {SIGINT, SIGQUIT, SIGHUP};
+  const pid_t pid = spawn(setup);
+  ASSERT_TRUE(eventually([&] { return catches(pid, SIGTERM); }, 10s));
+  for (const int signal : setup.ignored_signals) {
+    EXPECT_FALSE(catches(pid, signal)) << signal;
+    ::kill(pid, signal);
+  }
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(exit_status(pid), 143);
+  EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n");
+}
+
+// A program started with its standard output closed writes what it would print there into
+// /dev/null, not into the first file it opens: the run succeeds and its exports are whole.
+TEST(StartedWithoutDescriptors, WritesItsLinesNowhereAndItsExportsWhole) {
+  const struct {
+    std::vector<std::string> args;  // "@" is the scratch directory
+    std::vector<int> closed;
+    const char* file;  // the export that must be whole
+  } cases[] = {
+      {{"--headless", "--gif", "@/run.gif"}, {1}, "run.gif"},
+      {{"--trace", "--png-at", "1800", "@/late.png"}, {1}, "late.png"},
+      {{"--trace", "--gif", "@/run.gif"}, {0, 1, 2}, "run.gif"},
+  };
+  ScratchDirectory reference("vortex_closed_reference");
+  for (const auto& c : cases) {
+    ScratchDirectory dir("vortex_closed");
+    ChildSetup setup;
+    ChildSetup whole;
+    for (std::string arg : c.args) {
+      setup.args.push_back(arg[0] == '@' ? dir.path().string() + arg.substr(1) : arg);
+      whole.args.push_back(arg[0] == '@' ? reference.path().string() + arg.substr(1) : arg);
+    }
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    whole.out = reference.file("out");
+    whole.err = reference.file("err");
+    setup.closed_descriptors = c.closed;
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(exit_status(spawn(whole)), 0) << what;
+    EXPECT_EQ(exit_status(spawn(setup)), 0) << what;
+    const std::string made = slurp(dir.path() / c.file);
+    EXPECT_FALSE(made.empty()) << what;
+    EXPECT_TRUE(made == slurp(reference.path() / c.file)) << what << ": the export is whole";
+  }
+}
+
+// A run stuck in a call that never looks at the stop request (here, a stand-in for a library
+// call that does not return) is ended by the watchdog within a second of the signal: the
+// stop's status and line, and what its unfinished exports made removed.
+TEST(StopWatchdog, EndsARunStuckOutsideItsWaitsWithTheStopsStatusAndCleanUp) {
+  for (const bool second_signal : {false, true}) {
+    ScratchDirectory dir("vortex_watchdog");
+    const fs::path frames = dir.path() / "made" / "frames";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen(dir.file("err").c_str(), "w", stderr)) std::_Exit(127);
+      vortex::app::install_stop_signals();
+      vortex::exporting::OutputDirectory set;
+      vortex::exporting::OutputFile member;
+      std::string error;
+      if (!set.open(frames.string(), &error) || !member.open_in(set, "tick-000000.png", &error)) {
+        std::_Exit(126);
+      }
+      std::fputs("part of a picture", member.stream());
+      std::fflush(member.stream());
+      ::raise(SIGTERM);
+      if (second_signal) ::raise(SIGTERM);
+      for (;;) ::usleep(1000);  // stuck, never looking at the request
+    }
+    // The guard only keeps a hung child from hanging the suite.
+    EXPECT_EQ(exit_status(pid, 10s), 143) << second_signal;
+    EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n");
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}),
+              std::vector<fs::path>{dir.path() / "err"})
+        << "the frame set's private directory and the directories made for it are gone";
   }
 }
 
@@ -265,4 +359,75 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
     EXPECT_EQ(exit_status(pid, 10s), 143) << how;
     EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n") << how;
   }
+}
+
+// Started without its standard output and error, a window run says what it would say (the
+// scale that fits, what F12 wrote) to /dev/null, not into its X connection, which took the
+// lowest free descriptor: F12 writes its picture and a stop ends the run.
+TEST(StartedWithoutDescriptors, AWindowRunTakesKeysAndStops) {
+  if (!have_program("Xvfb") || !have_program("xdotool")) {
+    GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps.sh test installs both)";
+  }
+  for (const int closed : {STDERR_FILENO, STDOUT_FILENO}) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    ScratchDirectory dir("vortex_closed_window");
+    ChildSetup setup;
+    setup.args = {"--scale", "64"};
+    setup.env = display_env(display.name());
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    setup.cwd = dir.path();
+    setup.closed_descriptors = {closed};
+    const pid_t pid = spawn(setup);
+    std::string window;
+    const bool shown = eventually(
+        [&] {
+          std::istringstream ids(display.xdotool("search --class vortex"));
+          for (std::string id; std::getline(ids, id);) {
+            if (display.xdotool("getwindowname " + id).find(':') != std::string::npos) {
+              window = id;
+              return true;
+            }
+          }
+          return false;
+        },
+        20s);
+    if (!shown) {
+      ::kill(pid, SIGKILL);
+      exit_status(pid);
+      FAIL() << closed << ": no window showing the run";
+    }
+    display.xdotool("key --window " + window + " F12");
+    const auto shot_written = [&] {
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("vortex-tick-", 0) == 0) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(eventually(shot_written, 10s)) << closed << ": F12 wrote no picture";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(exit_status(pid, 10s), 143) << closed;
+  }
+}
+
+// A run stuck where it cannot look at a stop (Xlib reading an endless authority file while it
+// opens the display) still ends within a second of SIGTERM, with the stop's status and line.
+TEST(StopWatchdog, EndsAWindowRunStuckOpeningTheDisplay) {
+  if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is missing";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  ScratchDirectory dir("vortex_stuck_window");
+  ChildSetup setup;
+  setup.env = display_env(display.name());
+  setup.env.push_back("XAUTHORITY=/dev/zero");
+  setup.out = dir.file("out");
+  setup.err = dir.file("err");
+  const pid_t pid = spawn(setup);
+  ASSERT_TRUE(eventually([&] { return catches(pid, SIGTERM); }, 10s));
+  std::this_thread::sleep_for(200ms);  // into the display's opening, where it stays
+  ::kill(pid, SIGTERM);
+  // The guard only keeps a hung child from hanging the suite.
+  EXPECT_EQ(exit_status(pid, 10s), 143);
+  EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n");
 }

@@ -85,7 +85,8 @@ TEST_F(StopRequests, AStopIsStatus128PlusTheSignalWithOneLine) {
     const char* line;
   } cases[] = {{SIGINT, 130, "vortex: stopped by SIGINT"},
                {SIGTERM, 143, "vortex: stopped by SIGTERM"},
-               {SIGHUP, 129, "vortex: stopped by signal 1"}};
+               {SIGHUP, 129, "vortex: stopped by SIGHUP"},
+               {SIGALRM, 142, "vortex: stopped by signal 14"}};
   for (const auto& c : cases) {
     const RunOutcome outcome = RunOutcome::stopped_by(c.signal);
     EXPECT_EQ(outcome.exit_status(), c.status) << c.signal;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -168,6 +169,9 @@ struct SeekablePlay {
     runtime->pacing.set_observer(&waits);
   }
 
+  // The states the seeks start from: the whole table unless another is given.
+  const CheckpointTable* states = &table();
+
   // Plays from start to the end of the run or to Enough; true at the end of the run.
   bool play(SeekTarget start) {
     // A landing starts a new stretch: the lines before it were the fast-forward's or an
@@ -179,7 +183,7 @@ struct SeekablePlay {
     };
     waits.muted = false;
     try {
-      play_seekable(*demo, host, table(), start, nullptr);
+      play_seekable(*demo, host, *states, start, nullptr);
     } catch (const services::ProgramEnd&) {
       return true;
     } catch (const Enough&) {
@@ -227,9 +231,11 @@ TEST(CheckpointTableTest, SavesEachSceneStartAndSpiralPassesInRunOrder) {
     EXPECT_EQ(table().scene_start(scene).position, (Position{scene, 0}));
     EXPECT_EQ(table().scene_start(scene).tick, table().timeline().scene_starts[scene - 1]);
   }
-  // The spiral's 600 passes and the torus's 170 can be resumed part-way.
-  EXPECT_EQ(saved.size(), static_cast<std::size_t>(kSceneCount + 600 / kPassesBetweenCheckpoints -
-                                                   1 + 170 / kPassesBetweenCheckpoints));
+  // The spiral's 600 passes (0 to 599), the torus's 170 (0 to 169) and the particles' 510 (1 to
+  // 510) can be resumed part-way.
+  EXPECT_EQ(saved.size(), static_cast<std::size_t>(kSceneCount + 599 / kPassesBetweenCheckpoints +
+                                                   169 / kPassesBetweenCheckpoints +
+                                                   510 / kPassesBetweenCheckpoints));
   for (std::size_t i = 1; i < saved.size(); ++i) {
     EXPECT_LE(saved[i - 1].tick, saved[i].tick);
     EXPECT_LT(saved[i - 1].wait_calls, saved[i].wait_calls);
@@ -251,6 +257,67 @@ TEST(SeekTest, LandsOnTheWholeRunsScreenAtTicksAcrossEveryScene) {
     EXPECT_EQ(play.player.landings[0].tick, t);
     EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t]) << "tick " << t;
   }
+}
+
+TEST(SeekTest, TheFarthestSeekOfEveryStretchLandsOnTheWholeRunsScreen) {
+  const std::vector<Checkpoint>& saved = table().checkpoints();
+  for (std::size_t i = 0; i + 1 < saved.size(); ++i) {
+    // The tick as the next state is saved, and one beyond, which starts from that state.
+    for (std::uint64_t t : {saved[i + 1].tick, saved[i + 1].tick + 1}) {
+      if (t == 0) continue;
+      SeekablePlay play;
+      play.player.paused_flag = true;
+      play.player.on_show = [] { throw Enough{}; };
+      play.play({t, 0});
+      ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
+      EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t])
+          << "tick " << t << " from scene " << table().before(t).position.scene << " pass "
+          << table().before(t).position.pass;
+    }
+  }
+}
+
+// The page's table, filled from a worker while the run plays: seeks before a state is there
+// start from an earlier one and land as exactly, and the play after them is the whole run's.
+TEST(SeekTest, ATableStillFillingLandsAsExactlyFromItsLatestState) {
+  const std::vector<Checkpoint>& saved = table().checkpoints();
+  CheckpointTable filling = CheckpointTable::starting();
+  EXPECT_FALSE(filling.complete());
+  EXPECT_EQ(filling.checkpoints().size(), 1u);
+  EXPECT_EQ(filling.timeline().end, kRunTicks);
+  EXPECT_EQ(filling.timeline().scene_at(1500), 1);
+  // Everything up to the first half of the torus, the state at the run's start included again
+  // as the worker sends it.
+  std::size_t added = 0;
+  for (const Checkpoint& c : saved) {
+    if (c.tick > 560) break;
+    filling.add(c);
+    ++added;
+  }
+  ASSERT_EQ(filling.checkpoints().size(), added);
+  EXPECT_TRUE(filling.has_scene_start(3));
+  EXPECT_FALSE(filling.has_scene_start(4));
+  EXPECT_EQ(filling.timeline().scene_at(1500), 3);
+  for (std::uint64_t t : {40ull, 300ull, 600ull, 1300ull}) {
+    SeekablePlay play;
+    play.states = &filling;
+    play.player.paused_flag = true;
+    play.player.on_show = [] { throw Enough{}; };
+    play.play({t, 0});
+    ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
+    EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t]) << "tick " << t;
+  }
+  SeekablePlay play;
+  play.states = &filling;
+  play.player.script = {{100, {Command::to_tick, 1500}}};
+  ASSERT_TRUE(play.play({0, 0}));
+  ASSERT_EQ(play.player.landings.size(), 2u);
+  EXPECT_EQ(play.waits.lines, whole_run().lines_from(play.player.landings[1].wait_calls + 1));
+  for (std::size_t i = added; i < saved.size(); ++i) filling.add(saved[i]);
+  filling.finish(table().timeline().end);
+  EXPECT_TRUE(filling.complete());
+  EXPECT_EQ(filling.checkpoints().size(), saved.size());
+  EXPECT_EQ(filling.timeline().scene_starts, table().timeline().scene_starts);
 }
 
 TEST(SeekTest, ThePlayAfterASeekIsTheWholeRunsFromThere) {
@@ -285,9 +352,10 @@ TEST(SeekTest, SeeksOneAfterAnotherEachLandExactly) {
   const std::vector<std::uint64_t> ticks = {0, 1200, 50, spiral, 200 + kSeekTicks, 0, 1886};
   for (std::size_t i = 0; i < landings.size(); ++i) {
     EXPECT_EQ(landings[i].tick, ticks[i]) << i;
-    if (ticks[i] > 0) {
-      EXPECT_EQ(landings[i].shown, whole_run().at_tick[ticks[i]]) << "tick " << ticks[i];
-    }
+    // Tick 0 shows the run's first picture, the grey opening: the screen as the counter
+    // reaches tick 1, as --png-at 0 takes it.
+    EXPECT_EQ(landings[i].shown, whole_run().at_tick[std::max<std::uint64_t>(ticks[i], 1)])
+        << "tick " << ticks[i];
   }
   EXPECT_EQ(play.waits.lines, whole_run().lines_from(landings.back().wait_calls + 1));
 }
@@ -315,8 +383,11 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
   for (int scene = 1; scene <= kSceneCount; ++scene) {
     SeekablePlay play;
     ASSERT_TRUE(play.play({0, scene}));
-    EXPECT_EQ(play.player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
-    EXPECT_EQ(play.waits.lines, whole_run().lines_from(table().scene_start(scene).wait_calls + 1))
+    const ScriptedPlayerHost::Landing& landing = play.player.landings[0];
+    EXPECT_EQ(landing.tick, table().timeline().scene_starts[scene - 1]);
+    // A later scene lands as it begins; the first at the run's first wait, its first picture.
+    EXPECT_EQ(landing.wait_calls, scene > 1 ? table().scene_start(scene).wait_calls : 1) << scene;
+    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1))
         << "scene " << scene;
   }
   SeekablePlay play;

@@ -65,54 +65,34 @@ std::optional<std::vector<int>> decode(const std::vector<std::uint8_t>& image_da
   return std::nullopt;  // no end code
 }
 
-struct Image {
-  std::vector<std::uint8_t> colour;
-  std::vector<std::uint8_t> free;
-};
-
-// Runs of a few colours with noise, a third of the pixels free.
-Image test_image(std::size_t count, int colours, std::uint32_t seed) {
+// Runs of a few colours with noise.
+std::vector<std::uint8_t> test_image(std::size_t count, int colours, std::uint32_t seed) {
   std::mt19937 random(seed);
-  Image image;
+  std::vector<std::uint8_t> image;
   for (std::size_t i = 0; i < count; ++i) {
     int value = static_cast<int>(i / 37 % static_cast<std::size_t>(colours));
     if (random() % 5 == 0) value = static_cast<int>(random() % static_cast<unsigned>(colours));
-    image.colour.push_back(static_cast<std::uint8_t>(value));
-    image.free.push_back(random() % 3 == 0 ? 1 : 0);
+    image.push_back(static_cast<std::uint8_t>(value));
   }
   return image;
 }
 
-TEST(LzwEncoder, EveryPixelDecodesToItsColourOrAFreePixelToTransparent) {
-  LzwEncoder encoder;
+TEST(LzwEncoder, EveryPixelDecodesToItsColour) {
+  LzwEncoder encoder;  // one encoder for all: nothing of one image may stay for the next
   const struct {
     std::size_t count;
     int code_size;
     int colours;
-  } cases[] = {{1, 2, 3},      {2, 2, 2},       {5000, 2, 3},
-               {64000, 6, 63}, {70000, 8, 255}, {200000, 4, 15}};
+  } cases[] = {{1, 2, 3},       {2, 2, 2},       {5000, 2, 3},  {64000, 6, 63},
+               {70000, 8, 255}, {200000, 4, 15}, {300, 8, 256}, {9000, 3, 2}};
   for (const auto& c : cases) {
-    const Image image = test_image(c.count, c.colours, static_cast<std::uint32_t>(c.count));
-    const int transparent = (1 << c.code_size) - 1;
-    for (const bool with_free : {false, true}) {
-      std::vector<std::uint8_t> data;
-      encoder.encode({image.colour.data(), with_free ? image.free.data() : nullptr, c.count,
-                      with_free ? transparent : -1},
-                     c.code_size, data);
-      const std::optional<std::vector<int>> pixels = decode(data);
-      ASSERT_TRUE(pixels.has_value()) << c.count;
-      ASSERT_EQ(pixels->size(), c.count);
-      std::size_t wrong = 0, transparent_pixels = 0;
-      for (std::size_t i = 0; i < c.count; ++i) {
-        const int v = (*pixels)[i];
-        transparent_pixels += v == transparent;
-        wrong += !(v == image.colour[i] || (with_free && image.free[i] != 0 && v == transparent));
-      }
-      EXPECT_EQ(wrong, 0u) << c.count << " pixels, free " << with_free;
-      if (with_free && c.count > 1000) {
-        EXPECT_GT(transparent_pixels, 0u) << c.count;
-      }
-    }
+    const std::vector<std::uint8_t> image =
+        test_image(c.count, c.colours, static_cast<std::uint32_t>(c.count));
+    std::vector<std::uint8_t> data;
+    encoder.encode(image.data(), c.count, c.code_size, data);
+    const std::optional<std::vector<int>> pixels = decode(data);
+    ASSERT_TRUE(pixels.has_value()) << c.count;
+    EXPECT_EQ(*pixels, std::vector<int>(image.begin(), image.end())) << c.count << " pixels";
   }
 }
 
@@ -120,7 +100,7 @@ TEST(LzwEncoder, AUniformImageTakesFewCodes) {
   LzwEncoder encoder;
   const std::vector<std::uint8_t> grey(64000, 7);
   std::vector<std::uint8_t> data;
-  encoder.encode({grey.data(), nullptr, grey.size(), -1}, 8, data);
+  encoder.encode(grey.data(), grey.size(), 8, data);
   // A run of n takes about sqrt(2n) codes: 358 codes of 9 and 10 bits, about 420 bytes.
   EXPECT_LT(data.size(), 450u);
   EXPECT_EQ(decode(data), std::vector<int>(64000, 7));
@@ -128,10 +108,10 @@ TEST(LzwEncoder, AUniformImageTakesFewCodes) {
 
 TEST(LzwRecode, RenumbersTheValuesWithTheSmallestCodeSize) {
   LzwEncoder encoder;
-  Image image = test_image(30000, 4, 7);
-  for (std::uint8_t& v : image.colour) v = static_cast<std::uint8_t>(v * 40 + 60);  // 60..180
+  std::vector<std::uint8_t> image = test_image(30000, 4, 7);
+  for (std::uint8_t& v : image) v = static_cast<std::uint8_t>(v * 40 + 60);  // 60..180
   std::vector<std::uint8_t> data;
-  encoder.encode({image.colour.data(), nullptr, image.colour.size(), -1}, 8, data);
+  encoder.encode(image.data(), image.size(), 8, data);
   std::vector<std::uint8_t> joined;
   for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
     joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
@@ -152,9 +132,9 @@ TEST(LzwRecode, RenumbersTheValuesWithTheSmallestCodeSize) {
   EXPECT_LT(recoded.size(), data.size());
   const std::optional<std::vector<int>> pixels = decode(recoded);
   ASSERT_TRUE(pixels.has_value());
-  ASSERT_EQ(pixels->size(), image.colour.size());
+  ASSERT_EQ(pixels->size(), image.size());
   for (std::size_t i = 0; i < pixels->size(); ++i) {
-    ASSERT_EQ((*pixels)[i], values[image.colour[i]]) << i;
+    ASSERT_EQ((*pixels)[i], values[image[i]]) << i;
   }
 }
 

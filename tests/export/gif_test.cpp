@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scratch_directory.h"
 #include "export/gif_colours.h"
 #include "export/gif_exporter.h"
 #include "file_size_limit.h"
@@ -194,6 +195,34 @@ TEST_F(GifExport, NothingAppearsBeforeFinishAndNothingStaysWithoutIt) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"run.gif"});
 }
 
+TEST_F(GifExport, TheFileIsTheSameWhateverTheNumberOfCodingThreads) {
+  // The opening's frames, then noise with boxes moving over it, at two sizes: every way a
+  // frame is coded.
+  ScriptedRun run = opening_like_run();
+  const ScriptedRun noise = testing::noise_run(2);
+  gfx::Screen screen = noise.shown[1];
+  for (int s = 0; s < 24; ++s) {
+    for (int y = 30; y < 90; ++y) {
+      for (int x = 10 * s; x < 10 * s + 50; ++x)
+        testing::put_pixel(screen, x, y, (x * y) % 7 ? 3 : 9);
+    }
+    run.shown.push_back(screen);
+  }
+  for (const auto& [width, height] : {std::pair{320, 200}, std::pair{500, 300}}) {
+    std::vector<std::string> files;
+    for (const unsigned threads : {0u, 1u, 3u, 8u}) {
+      GifExporter gif(path(), width, height, threads);
+      std::string error;
+      ASSERT_TRUE(open_export(gif, &error)) << error;
+      ASSERT_TRUE(play(run, gif, &error)) << error;
+      files.push_back(app::testing::slurp(path()));
+    }
+    for (std::size_t k = 1; k < files.size(); ++k) {
+      EXPECT_TRUE(files[k] == files[0]) << width << "x" << height << ", run " << k;
+    }
+  }
+}
+
 TEST_F(GifExport, AnUnwritablePathFailsAtOpenWithOneLine) {
   const struct {
     std::string path;
@@ -229,7 +258,9 @@ TEST_F(GifExport, AFinalNameThatCannotBeReplacedFailsAndLeavesNoFile) {
 
 TEST_F(GifExport, ADiskErrorDuringTheRunStopsTheExportAndLeavesNoFile) {
   const ScriptedRun run = testing::noise_run(20);
-  GifExporter gif(path());
+  // Two coding threads keep at most four frames in hand: the write that fails comes while
+  // the run goes on.
+  GifExporter gif(path(), 320, 200, 2);
   std::string error;
   {
     testing::FileSizeLimit limit(300 * 1000);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -323,10 +324,10 @@ TEST_F(OutputFileTest, AFullDiskIsAWriteFailureThatLeavesNothing) {
 }
 
 TEST_F(OutputFileTest, AScratchFileHasNoNameAndGoesWhenClosed) {
-  OutputTarget target;
   std::string reason;
-  ASSERT_TRUE(find_output_target(at("run.gif"), &target, &reason)) << reason;
-  std::FILE* scratch_file = open_scratch(target, &reason);
+  const HeldTargetPtr held = HeldTarget::hold(at("run.gif"), &reason);
+  ASSERT_TRUE(held) << reason;
+  std::FILE* scratch_file = open_scratch(*held, &reason);
   ASSERT_NE(scratch_file, nullptr) << reason;
   std::fputs("frames", scratch_file);
   std::rewind(scratch_file);
@@ -433,6 +434,59 @@ TEST_F(OutputDirectoryTest, ANameTakenByAnythingButAFileFailsTheCommitBeforeAnyt
   EXPECT_EQ(slurp(at("elsewhere")), "not to be written");
 }
 
+// The private directory the set writes into, inside DIR.
+fs::path private_directory(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind(".vortex-frames-", 0) == 0) return entry.path();
+  }
+  return {};
+}
+
+// A set either lands whole or leaves DIR exactly as it was, its private directory gone,
+// whatever fails during the move: a member gone from the private directory, a DIR made
+// read-only. Run as an ordinary user (root writes anywhere), in a directory of that user's.
+TEST(OutputDirectoryMove, AFailureDuringTheMoveLeavesTheDirectoryExactlyAsItWas) {
+  const struct {
+    const char* what;
+    void (*spoil)(const fs::path& dir);
+    const char* reason;  // of the error about the member named
+  } cases[] = {
+      {"a member gone", [](const fs::path& dir) { fs::remove(private_directory(dir) / "b.png"); },
+       "b.png: No such file or directory"},
+      {"DIR made read-only", [](const fs::path& dir) { ::chmod(dir.c_str(), 0555); },
+       "a.png: Permission denied"},
+  };
+  testing::SharedDirectory shared("vortex_output_move");
+  for (const auto& c : cases) {
+    const fs::path dir = shared.path() / (std::string("frames ") + c.what);
+    const auto run = [&] {
+      // Before: an earlier run's pictures under the same names, and a file of the user's.
+      fs::create_directory(dir);
+      write_all(dir / "a.png", "earlier a");
+      ::chmod((dir / "a.png").c_str(), 0600);
+      write_all(dir / "notes.txt", "mine");
+      const std::vector<std::string> before = entries(dir);
+      OutputDirectory set;
+      std::string error;
+      if (!set.open(dir.string(), &error)) return false;
+      for (const char* name : {"a.png", "b.png", "list.txt"}) {
+        OutputFile member;
+        if (!member.open_in(set, name, &error)) return false;
+        std::fputs("new", member.stream());
+        if (!member.commit(&error)) return false;
+      }
+      c.spoil(dir);
+      const bool committed = set.commit("list.txt", &error);
+      const bool as_it_was = entries(dir) == before && slurp(dir / "a.png") == "earlier a" &&
+                             (mode_of(dir / "a.png") & 07777) == 0600 &&
+                             slurp(dir / "notes.txt") == "mine";
+      ::chmod(dir.c_str(), 0755);
+      return !committed && as_it_was && error == "cannot write " + dir.string() + "/" + c.reason;
+    };
+    EXPECT_TRUE(testing::can_act_as_other_user() ? testing::as_other_user(run) : run()) << c.what;
+  }
+}
+
 // Two runs on one DIR: neither disturbs the other, the last to commit wins, and each finds
 // every member it committed in place.
 TEST_F(OutputDirectoryTest, TwoSetsOnOneDirectoryDoNotMeet) {
@@ -497,20 +551,177 @@ TEST(OutputFileSharedDirectory, ALinkAnotherUserPlantedIsRefusedAndNothingChange
   EXPECT_TRUE(fs::is_empty(victim_dir));
 }
 
+// As the kernel's protected_regular rule has it, for root too: in a sticky directory others
+// may write to, a file of neither the user nor the directory's owner is not replaced.
 TEST(OutputFileSharedDirectory, AnotherUsersFileInAStickyDirectoryCannotBeReplaced) {
   if (!testing::can_act_as_other_user()) GTEST_SKIP() << "needs root to act as another user";
-  testing::SharedDirectory shared("vortex_output_sticky");
-  const fs::path theirs = shared.path() / "run.gif";
-  write_all(theirs, "root's");
-  ::chmod(theirs.c_str(), 0666);  // writable by all, yet not replaceable in a sticky directory
-  EXPECT_TRUE(testing::as_other_user([&] {
+  constexpr const char* kRefused =
+      "belongs to another user in a sticky directory, so it cannot be replaced";
+  const auto problem_of = [](const fs::path& file) -> std::string {
     OutputTarget target;
     std::string reason;
-    if (!find_output_target(theirs.string(), &target, &reason)) return false;
-    const std::optional<std::string> found = output_target_problem(target);
-    return found == "belongs to another user in a sticky directory, so it cannot be replaced";
+    if (!find_output_target(file.string(), &target, &reason)) return reason;
+    return output_target_problem(target).value_or("none");
+  };
+  testing::SharedDirectory shared("vortex_output_sticky");
+  // Root's file, writable by all, that the other user would replace.
+  const fs::path roots = shared.path() / "run.gif";
+  write_all(roots, "root's");
+  ::chmod(roots.c_str(), 0666);
+  EXPECT_TRUE(testing::as_other_user([&] { return problem_of(roots) == kRefused; }));
+  // The other user's file, which root would replace and so hand its export to them.
+  const fs::path theirs = shared.path() / "theirs.gif";
+  ASSERT_TRUE(testing::as_other_user([&] {
+    write_all(theirs, "theirs");
+    return ::chmod(theirs.c_str(), 0666) == 0;
   }));
-  EXPECT_EQ(slurp(theirs), "root's");
+  EXPECT_EQ(problem_of(theirs), kRefused);
+  EXPECT_EQ(write_file(theirs.string(), "root's export"),
+            "cannot write " + theirs.string() + ": " + kRefused);
+  EXPECT_EQ(slurp(roots), "root's");
+  EXPECT_EQ(slurp(theirs), "theirs");
+}
+
+// What can take a free name while an output is being written there, and how the error names
+// it (after "a " or "another user's ").
+struct Planting {
+  const char* what;
+  bool (*plant)(const fs::path& at, const fs::path& elsewhere);
+  bool (*still_there)(const fs::path& at);
+};
+
+bool bind_socket(const fs::path& at) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+const Planting kPlantings[] = {
+    {"FIFO", [](const fs::path& at, const fs::path&) { return ::mkfifo(at.c_str(), 0666) == 0; },
+     [](const fs::path& at) { return S_ISFIFO(mode_of(at)); }},
+    {"socket", [](const fs::path& at, const fs::path&) { return bind_socket(at); },
+     [](const fs::path& at) { return S_ISSOCK(mode_of(at)); }},
+    {"symbolic link",
+     [](const fs::path& at, const fs::path& elsewhere) {
+       return ::symlink(elsewhere.c_str(), at.c_str()) == 0;
+     },
+     [](const fs::path& at) { return S_ISLNK(mode_of(at)); }},
+    {"directory",
+     [](const fs::path& at, const fs::path&) { return ::mkdir(at.c_str(), 0777) == 0; },
+     [](const fs::path& at) { return S_ISDIR(mode_of(at)); }},
+};
+
+// Opens an output at a free name, writes it, lets plant take the name, and commits: the error.
+std::string commit_after(const fs::path& at, const std::function<bool()>& plant) {
+  OutputFile file;
+  std::string error;
+  if (!file.open(at.string(), &error)) return "open: " + error;
+  std::fputs("the export", file.stream());
+  if (!file.complete(&error)) return "complete: " + error;
+  if (!plant()) return "the name could not be taken";
+  if (file.commit(&error)) return "";
+  return error;
+}
+
+// The name was free at the check: whatever takes it before the commit (but a file of the
+// user's own, another run's) is left as it is, nothing is written into it, and the output
+// fails with one line naming it.
+TEST_F(OutputFileTest, WhatTakesAFreeNameBeforeTheCommitIsLeftAsItIsAndTheOutputFails) {
+  const fs::path elsewhere = at("elsewhere");
+  for (const Planting& p : kPlantings) {
+    const fs::path target = at(std::string("v-") + p.what + ".gif");
+    write_all(elsewhere, "not to be written");
+    EXPECT_EQ(
+        commit_after(target, [&] { return p.plant(target, elsewhere); }),
+        "cannot write " + target.string() + ": a " + p.what + " took its name during the run");
+    EXPECT_TRUE(p.still_there(target)) << p.what;
+    EXPECT_EQ(slurp(elsewhere), "not to be written") << p.what;
+  }
+  // Another run of the user's own that put its file there first is replaced, as it would be
+  // by a later run.
+  const fs::path shared = at("shared.gif");
+  EXPECT_EQ(commit_after(shared,
+                         [&] {
+                           write_all(shared, "the other run's");
+                           return true;
+                         }),
+            "");
+  EXPECT_EQ(slurp(shared), "the export");
+  EXPECT_EQ(entries(scratch.path()).size(), std::size(kPlantings) + 2) << "no temporary is left";
+}
+
+// The same when another user takes the name in a shared directory: root's export is neither
+// written into their node nor handed over as their file.
+TEST(OutputFileSharedDirectory, WhatAnotherUserPutsAtAFreeNameDuringTheRunGetsNothing) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "needs root to act as another user";
+  testing::SharedDirectory shared("vortex_output_taken");
+  const fs::path elsewhere = shared.outside("elsewhere");
+  write_all(elsewhere, "not to be written");
+  ::chmod(elsewhere.c_str(), 0666);
+  for (const Planting& p : kPlantings) {
+    const fs::path target = shared.path() / (std::string("v-") + p.what + ".gif");
+    EXPECT_EQ(
+        commit_after(
+            target,
+            [&] { return testing::as_other_user([&] { return p.plant(target, elsewhere); }); }),
+        "cannot write " + target.string() + ": another user's " + p.what +
+            " took its name during the run");
+    EXPECT_TRUE(p.still_there(target)) << p.what;
+  }
+  // A file of theirs, writable by all: it stays theirs, as it was.
+  const fs::path file = shared.path() / "v.gif";
+  EXPECT_EQ(commit_after(file,
+                         [&] {
+                           return testing::as_other_user([&] {
+                             write_all(file, "theirs");
+                             return ::chmod(file.c_str(), 0666) == 0;
+                           });
+                         }),
+            "cannot write " + file.string() + ": another user's file took its name during the run");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, testing::kOtherUser);
+  EXPECT_EQ(slurp(file), "theirs");
+  EXPECT_EQ(slurp(elsewhere), "not to be written");
+  EXPECT_EQ(entries(shared.path()).size(), std::size(kPlantings) + 1) << "no temporary is left";
+}
+
+// The target is what the check found, held by descriptor: a directory moved away and another
+// put at its path still gets the file, and a FIFO swapped for another is still the one written.
+TEST_F(OutputFileTest, TheTargetTheCheckFoundIsTheOneWritten) {
+  fs::create_directory(at("out"));
+  std::string reason;
+  const HeldTargetPtr file = HeldTarget::hold(at("out/v.gif"), &reason);
+  ASSERT_TRUE(file) << reason;
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  const HeldTargetPtr fifo = HeldTarget::hold(at("fifo"), &reason);
+  ASSERT_TRUE(fifo) << reason;
+  fs::rename(at("out"), at("moved"));
+  fs::create_directory(at("out"));
+  fs::rename(at("fifo"), at("fifo.found"));
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+
+  OutputFile out;
+  std::string error;
+  ASSERT_TRUE(out.open(file, &error)) << error;
+  std::fputs("held", out.stream());
+  ASSERT_TRUE(out.commit(&error)) << error;
+  EXPECT_EQ(slurp(at("moved/v.gif")), "held");
+  EXPECT_TRUE(fs::is_empty(at("out")));
+
+  std::string received;
+  std::thread reader([&] { received = slurp(at("fifo.found")); });
+  OutputFile straight;
+  const bool opened = straight.open(fifo, &error);
+  if (opened) std::fputs("to the FIFO found", straight.stream());
+  const bool committed = opened && straight.commit(&error);
+  reader.join();
+  EXPECT_TRUE(committed) << error;
+  EXPECT_EQ(received, "to the FIFO found");
 }
 
 }  // namespace

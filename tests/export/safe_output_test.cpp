@@ -206,6 +206,55 @@ TEST_F(SafeOutput, DevicesAndFifosAreWrittenIntoAndStayWhatTheyAre) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// Another user takes the name of root's GIF during the run (free at the check before it): a
+// FIFO they read, a socket they listen on, a file of theirs anyone may write, a link to a file
+// of their choosing. The run ends 1 with one line naming what took it; they get nothing.
+TEST_F(SafeOutput, ANameAnotherUserTakesDuringTheRunGetsNothingOfTheExport) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "needs root to act as another user";
+  const struct {
+    const char* what;
+    const char* command;  // run by the other user at $T, the target, with $V a file of theirs
+  } cases[] = {
+      {"FIFO", "mkfifo -m 666 \"$T\""},
+      {"socket",
+       "python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \"$T\""},
+      {"file", "echo theirs > \"$T\" && chmod 666 \"$T\""},
+      {"symbolic link", "ln -s \"$V\" \"$T\""},
+  };
+  for (const auto& c : cases) {
+    testing::SharedDirectory shared("vortex_safe_output_taken");
+    const fs::path gif = shared.path() / "v.gif", early = shared.path() / "early.png";
+    const fs::path victim = shared.path() / "theirs.txt";
+    ASSERT_TRUE(testing::as_other_user(
+        [&] { return std::system(("echo theirs > '" + victim.string() + "'").c_str()) == 0; }));
+    const pid_t pid = spawn(program({"--png-at", "5", early.string(), "--gif", gif.string()}));
+    // Held still once the run is under way (its first picture is out), as the name is taken.
+    ASSERT_TRUE(eventually([&] { return fs::exists(early); }, kRunGuard)) << err();
+    ::kill(pid, SIGSTOP);
+    const bool under_way = !fs::exists(gif);
+    const std::string command =
+        std::string("T='") + gif.string() + "' V='" + victim.string() + "'; " + c.command;
+    const bool planted = testing::as_other_user([&] { return std::system(command.c_str()) == 0; });
+    ::kill(pid, SIGCONT);
+    const int status = exit_status(pid, kRunGuard);
+    if (!under_way) GTEST_SKIP() << "the run ended before it could be held";
+    ASSERT_TRUE(planted) << c.what;
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_EQ(err(), "vortex: cannot write " + gif.string() + ": another user's " + c.what +
+                         " took its name during the run\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(gif.c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_uid, testing::kOtherUser) << c.what << " is still theirs";
+    if (S_ISREG(st.st_mode)) {
+      EXPECT_EQ(slurp(gif), "theirs\n");
+    }
+    EXPECT_EQ(slurp(victim), "theirs\n") << c.what;
+    EXPECT_EQ(entries(shared.path()),
+              (std::vector<std::string>{"early.png", "theirs.txt", "v.gif"}))
+        << c.what;
+  }
+}
+
 // A FIFO nobody reads holds the writer in its open at the end of the run; a stop still ends
 // the run there, with nothing left.
 TEST_F(SafeOutput, AStopWhileAFifoWaitsForItsReaderEndsTheRun) {

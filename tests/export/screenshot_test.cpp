@@ -98,6 +98,16 @@ TEST_F(WriteScreenshotTest, RefusesAnEnlargementThatIsNoWholeMultiple) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+// A link to itself under the picture's name: the one line says why, and the link stays.
+TEST_F(WriteScreenshotTest, ReportsALoopOfLinksUnderItsNameInOneLine) {
+  fs::create_symlink("vortex-tick-000005.png", dir_ / "vortex-tick-000005.png");
+  std::string report;
+  EXPECT_FALSE(write_screenshot(screen_, 5, std::nullopt, dir_.string(), &report));
+  EXPECT_EQ(report, "cannot write " + (dir_ / "vortex-tick-000005.png").string() +
+                        ": is a loop of symbolic links");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "vortex-tick-000005.png"));
+}
+
 TEST_F(WriteScreenshotTest, ReportsAFolderThatCannotBeWritten) {
   std::string report;
   EXPECT_FALSE(write_screenshot(screen_, 1, std::nullopt, (dir_ / "gone").string(), &report));

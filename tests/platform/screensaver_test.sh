@@ -4,8 +4,8 @@
 # XSCREENSAVER_WINDOW variable. Screenshots of the root window show the grey opening
 # letterboxed at 4:3 in the window, black bars beside or above and below it, and nothing of
 # the window's own red background left; after the window is resized the picture fits its new
-# shape; SIGTERM ends the program at once, and the window itself stays. A window id
-# that names no window is one line and status 1.
+# shape; SIGTERM ends the program at once, and the window itself stays. A window destroyed
+# under it, and a window id that names no window, are one line and status 1.
 #   tests/platform/screensaver_test.sh VORTEX X_TEST_WINDOW
 # With SCREENSAVER_SHOTS=DIR the screenshots are kept in DIR.
 set -euo pipefail
@@ -109,6 +109,26 @@ pids+=("$pid")
 wait_for_letterbox 400 400 "$scratch/square.png" ||
   fail "no letterboxed grey opening in the 400x400 window of XSCREENSAVER_WINDOW"
 stop_and_check "$pid" "$window"
+
+echo "-- the window destroyed under it"
+"$make_window" 320 240 >"$scratch/doomed" &
+doomed_pid=$!
+pids+=("$doomed_pid")
+for _ in $(seq 100); do [[ -s "$scratch/doomed" ]] && break; sleep 0.05; done
+doomed="$(cat "$scratch/doomed")"
+"$vortex" --window-id "$doomed" >"$scratch/out" 2>"$scratch/err" &
+pid=$!
+pids+=("$pid")
+wait_for_letterbox 320 240 "$scratch/doomed.png" || fail "no picture in the window to destroy"
+kill -TERM "$doomed_pid"
+status=0
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && { fail "vortex still runs 10 s after its window went"; kill -KILL "$pid"; }
+wait "$pid" || status=$?
+[[ "$status" == 1 ]] || fail "status $status after the window went"
+# One line, whichever request met the missing window first (BadDrawable, BadWindow).
+[[ "$(wc -l <"$scratch/err")" == 1 ]] && grep -qx "vortex: the X window cannot be drawn in: Bad.*" "$scratch/err" ||
+  fail "after the window went: $(cat "$scratch/err")"
 
 echo "-- a window that is not there"
 status=0

@@ -141,9 +141,9 @@ TEST(OpenWindow, ExplainsWhenNoDisplayCanBeOpened) {
   std::string error;
   EXPECT_EQ(open_window(WindowSettings{}, nullptr, &error), nullptr);
   EXPECT_NE(error.find("cannot open a window"), std::string::npos) << error;
-  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
-  EXPECT_NE(error.find("--gif"), std::string::npos) << error;
-  EXPECT_NE(error.find("--frames"), std::string::npos) << error;
+  for (const char* instead : {"--headless", "--video FILE", "--gif FILE", "--frames DIR"}) {
+    EXPECT_NE(error.find(instead), std::string::npos) << instead << ": " << error;
+  }
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 

@@ -1,7 +1,9 @@
 // The page in headless Chromium against the native program: on the virtual clock the canvas
 // at several ticks equals the native --png-at snapshots of those ticks, pixel for pixel;
 // the picture is 4:3 with sharp pixels; Escape ends the run (and does not with Shift, Ctrl or
-// Alt held); the page offers to play again. Prints "N passed, M failed"; exits 1 on failure.
+// Alt held, nor in full screen, which it leaves); the page offers to play again; links, keys,
+// the timeline slider (pointer, keyboard, touch) and the screenshot (the native file's bytes);
+// the layout from a phone to 4K. Prints "N passed, M failed"; exits 1 on failure.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,6 +26,8 @@ const shotDir = join(repo, 'build-web');
 const TICKS = [10, 150, 400, 515, 640, 800, 1030, 1150, 1400, 1700, 1800, 1000000];
 // The torus at its nearest and brightest.
 const TORUS_TICK = 515;
+// The window sizes of the layout: phones in portrait, a short window, a laptop, 4K.
+const LAYOUTS = [[320, 568], [375, 667], [800, 400], [1280, 800], [3840, 2160]];
 // A hang guard for each page run, not a speed requirement.
 const RUN_LIMIT_MS = 180000;
 
@@ -55,6 +59,15 @@ async function readCanvas(page) {
     return btoa(text);
   });
   return Buffer.from(base64, 'base64');
+}
+
+// "IHDR 13, PLTE 768, ...": the chunks of a PNG file.
+function chunkList(png) {
+  const chunks = [];
+  for (let at = 8; at + 8 <= png.length; at += 12 + png.readUInt32BE(at)) {
+    chunks.push(`${png.toString('latin1', at + 4, at + 8)} ${png.readUInt32BE(at)}`);
+  }
+  return chunks.join(', ');
 }
 
 function compareRgba(actual, expected, width) {
@@ -232,20 +245,25 @@ async function main() {
 
     await check('the timeline marks the scenes; a click or a drag seeks there and updates the link', async () => {
       const names = await page.evaluate(
-        () => [...document.querySelectorAll('#timeline .mark span')].map((span) => span.textContent));
+        () => [...document.querySelectorAll('#timeline .name')].map((span) => span.textContent));
       assert(names.join(' ') === 'opening spiral torus face sweeps bath particles finale',
              `marks: ${names.join(' ')}`);
       const box = await page.locator('#timeline').boundingBox();
       const y = box.y + box.height / 2;
       const landed = async (what) => {
+        // The link follows each landing.
+        await page.waitForFunction(() => window.vortexLinkFollowed(), null, { timeout: 10000, polling: 10 });
         const hash = await page.evaluate(() => location.hash);
         assert(/^#t=\d+:\d\d\.\d\d?$/.test(hash), `${what}: the link is '${hash}'`);
         const t = await page.evaluate((fragment) => window.vortexLinkTick(fragment), hash);
         await waitTick(t);
         await expectCanvasAt(t, `${what} (${hash})`);
       };
+      const landings = () => page.evaluate(() => window.vortexTimes.landings.length);
       for (const fraction of [0.03, 0.2, 0.3, 0.4, 0.54, 0.6, 0.7, 0.8, 0.95]) {
+        const before = await landings();
         await page.mouse.click(box.x + fraction * box.width, y);
+        await page.waitForFunction((n) => window.vortexTimes.landings.length > n, before, { timeout: 10000 });
         await landed(`a click at ${fraction} of the timeline`);
       }
       await page.mouse.move(box.x + 0.1 * box.width, y);
@@ -254,22 +272,29 @@ async function main() {
         await page.mouse.move(box.x + fraction * box.width, y, { steps: 4 });
       }
       await page.mouse.up();
+      await page.waitForTimeout(100);
       await landed('a drag to 0.7 of the timeline');
       const status = await page.locator('#status').textContent();
       assert(/^particles 1:\d\d \(paused\)$/.test(status), `status: ${status}`);
     });
 
-    await check('the screenshot button saves the picture on show under the name F12 gives it', async () => {
-      const t = await tickNow();
-      const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#shot').click()]);
-      const name = download.suggestedFilename();
-      assert(name === `vortex-tick-${String(t).padStart(6, '0')}.png`, `saved as ${name}`);
-      const file = join(work, name);
-      await download.saveAs(file);
-      const saved = decodePng(readFileSync(file));
-      const native = nativeAt(t);
-      compareRgba(saved.rgba, native.rgba, 320);
-      assert(readFileSync(file).includes(Buffer.from('pHYs')), 'no pHYs chunk');
+    await check('the screenshot button saves the native file of the picture on show, byte for byte, under its name', async () => {
+      for (const t of [await tickNow(), 1049, 10]) {
+        await page.evaluate((tick) => { location.hash = '#tick=' + tick; }, t);
+        await waitTick(t);
+        await expectCanvasAt(t, `#tick=${t}`);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#shot').click()]);
+        const name = download.suggestedFilename();
+        assert(name === `vortex-tick-${String(t).padStart(6, '0')}.png`, `saved as ${name}`);
+        const file = join(work, name);
+        await download.saveAs(file);
+        // The native picture of this moment, written by the writer F12 uses.
+        nativeAt(t);
+        const saved = readFileSync(file);
+        const native = readFileSync(snapshot(t));
+        assert(saved.equals(native), `tick ${t}: the page's file (${saved.length} bytes) is not the ` +
+               `native one (${native.length} bytes); chunks ${chunkList(saved)} against ${chunkList(native)}`);
+      }
     });
 
     await check('Pause and the play button toggle; the clock stands still while paused', async () => {
@@ -289,6 +314,187 @@ async function main() {
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
     });
+
+    await check('a link changed in the open page seeks there, #tick=0 and #t=0:00 included, and stays as written', async () => {
+      await page.goto(`${server.url}?links`);
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTick() >= 2, null,
+                                 { timeout: RUN_LIMIT_MS });
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+      for (const [hash, t] of [['#tick=400', 400], ['#tick=0', 0], ['#t=1:02.5', 1137], ['#t=0:00', 0]]) {
+        await page.evaluate((h) => { location.hash = h; }, hash);
+        await waitTick(t);
+        await expectCanvasAt(t, hash);
+        await page.waitForTimeout(100);
+        assert(await page.evaluate(() => location.hash) === hash,
+               `${hash}: the link became ${await page.evaluate(() => location.hash)}`);
+      }
+    });
+
+    await check('the timeline is a slider reached by Tab; focused, its keys seek, each moment put in the link without adding to the history', async () => {
+      await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: RUN_LIMIT_MS });
+      assert(await page.evaluate(() => window.vortexPaused()), 'not paused');
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      let reached = false;
+      for (let i = 0; i < 8 && !reached; ++i) {
+        await page.keyboard.press('Tab');
+        reached = await page.evaluate(() => document.activeElement.id === 'timeline');
+      }
+      assert(reached, 'Tab never reached the timeline');
+      const slider = () => page.evaluate(() => {
+        const t = document.getElementById('timeline');
+        return { role: t.getAttribute('role'), min: t.getAttribute('aria-valuemin'),
+                 max: t.getAttribute('aria-valuemax'), now: t.getAttribute('aria-valuenow'),
+                 text: t.getAttribute('aria-valuetext') };
+      });
+      const first = await slider();
+      assert(first.role === 'slider' && first.min === '0' && first.max === '1887',
+             `slider ${JSON.stringify(first)}`);
+      assert(first.now === '0' && first.text === 'opening, 0:00 of 1:43', `at the start: ${JSON.stringify(first)}`);
+      const entries = await page.evaluate(() => history.length);
+      const steps = [['End', 1886, 'finale, 1:43 of 1:43'], ['Home', 0, 'opening, 0:00 of 1:43'],
+                     ['PageUp', 73, 'spiral, 0:04 of 1:43'], ['ArrowRight', 164, 'spiral, 0:09 of 1:43'],
+                     ['ArrowUp', 255, 'spiral, 0:14 of 1:43'], ['ArrowLeft', 164, 'spiral, 0:09 of 1:43'],
+                     ['ArrowDown', 73, 'spiral, 0:04 of 1:43'], ['PageDown', 0, 'opening, 0:00 of 1:43']];
+      for (const [key, t, words] of steps) {
+        await pressPaused(key);
+        await waitTick(t);
+        await expectCanvasAt(t, key);
+        await page.waitForFunction((want) => window.vortexLinkTick(location.hash) === want, t,
+                                   { timeout: 10000, polling: 20 });
+        assert(/^#t=\d+:\d\d(\.\d\d?)?$/.test(await page.evaluate(() => location.hash)), `${key}: the link`);
+        const now = await slider();
+        assert(now.now === String(t) && now.text === words, `${key}: ${JSON.stringify(now)}`);
+      }
+      assert(await page.evaluate(() => history.length) === entries, 'the seeks added to the history');
+      assert(await page.evaluate(() => window.vortexPaused()), 'a key of the slider ended the pause');
+    });
+
+    await check('hovering the timeline names the scene and time under the pointer; the title follows the moment on show', async () => {
+      const track = await page.locator('#timeline .track').boundingBox();
+      await page.mouse.move(track.x + 0.3 * track.width, track.y + track.height / 2);
+      const hover = page.locator('#hover');
+      assert(await hover.isVisible(), 'no hover text');
+      // round(0.3 * 1887) = 566: the torus, 31.09 s in.
+      assert(await hover.textContent() === 'torus 0:31', `hover: ${await hover.textContent()}`);
+      const box = await hover.boundingBox();
+      assert(box.x >= 0 && box.x + box.width <= 1000 && box.y >= 0, `hover at ${JSON.stringify(box)}`);
+      await page.mouse.move(track.x + 0.3 * track.width, track.y - 200);
+      await page.evaluate(() => { location.hash = '#tick=566'; });
+      await waitTick(566);
+      await page.waitForFunction(() => document.title.startsWith('vortex \u2014 torus 0:31'), null,
+                                 { timeout: 10000 });
+      assert((await page.title()).includes('(paused)'), `title: ${await page.title()}`);
+    });
+
+    await check('full screen: Escape leaves it and ends the run only outside it; the end screen and its buttons are inside it', async () => {
+      await page.locator('#full').click();
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
+      assert(await page.locator('#full').getAttribute('aria-pressed') === 'true', 'the button does not say full screen');
+      assert(await page.locator('#play').isVisible() && await page.locator('#status').isVisible(),
+             'no controls in full screen');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 10000 });
+      await page.waitForTimeout(200);
+      assert(await page.evaluate(() => window.vortexState) === 'running', 'Escape in full screen ended the run');
+      await page.locator('#full').click();
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
+      // To the end, playing.
+      await page.evaluate(() => { location.hash = '#tick=1880'; });
+      await waitTick(1880);
+      await page.keyboard.press('Pause');
+      await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+      const inside = await page.evaluate(() => {
+        const full = document.fullscreenElement;
+        const again = document.getElementById('again');
+        const box = again.getBoundingClientRect();
+        return { full: full?.id, contains: !!full && full.contains(again),
+                 onTop: document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === again };
+      });
+      assert(inside.full === 'player' && inside.contains && inside.onTop, `end screen: ${JSON.stringify(inside)}`);
+      assert(await page.locator('#again-at').textContent() === 'Play from 1:43.3',
+             `second button: ${await page.locator('#again-at').textContent()}`);
+      await page.locator('#again').click();
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
+                                 null, { timeout: RUN_LIMIT_MS });
+      assert(await page.evaluate(() => window.vortexTimes.landings[0].tick) === 0, 'Play again did not start at 0');
+      assert(await page.evaluate(() => location.hash) === '', 'Play again kept the link\'s moment');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 10000 });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+    });
+
+    await check('after a link\'s moment, the end offers "Play from" that moment beside "Play again"', async () => {
+      await page.goto(`${server.url}?from#t=1:02.5`);
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
+                                 null, { timeout: RUN_LIMIT_MS });
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+      const from = page.locator('#again-at');
+      assert(await from.isVisible() && await from.textContent() === 'Play from 1:02.5',
+             `second button: ${await from.textContent()}`);
+      await from.click();
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
+                                 null, { timeout: RUN_LIMIT_MS });
+      assert(await page.evaluate(() => window.vortexTimes.landings[0].tick) === 1137, 'Play from did not land at 1137');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+    });
+
+    for (const [width, height] of LAYOUTS) {
+      await check(`at ${width}x${height} the picture is as large as fits at 4:3, every control inside the window, none overlapping`, async () => {
+        await page.setViewportSize({ width, height });
+        await page.goto(`${server.url}?layout=${width}x${height}#t=0:40`);
+        await page.waitForFunction(() => window.vortexStatesComplete() && window.vortexTick() >= 728, null,
+                                   { timeout: RUN_LIMIT_MS });
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await page.waitForTimeout(200);
+        const layout = await page.evaluate(() => {
+          const boxes = [];
+          for (const element of document.querySelectorAll(
+            '#screen, #timeline, #play, #status, #shot, #full, #keys, #help, #timeline .name')) {
+            const style = getComputedStyle(element);
+            if (element.getClientRects().length === 0 || style.visibility === 'hidden') continue;
+            const b = element.getBoundingClientRect();
+            boxes.push({ name: element.id || 'name ' + element.textContent, box: [b.left, b.top, b.right, b.bottom] });
+          }
+          const names = [...document.querySelectorAll('#timeline .name')].map(
+            (n) => [n.textContent, getComputedStyle(n).visibility]);
+          return { boxes, names, scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+        });
+        await page.screenshot({ path: join(shotDir, `web_layout_${width}x${height}.png`) });
+        const find = (name) => layout.boxes.find((b) => b.name === name);
+        for (const id of ['screen', 'timeline', 'play', 'status', 'shot', 'full']) assert(find(id), `no ${id}`);
+        const [left, top, right, bottom] = find('screen').box;
+        const [w, h] = [right - left, bottom - top];
+        assert(Math.abs(w / h - 4 / 3) < 0.01, `picture ${w}x${h} is not 4:3`);
+        // As large as fits: the whole width, or the whole height above the controls.
+        const above = await page.evaluate(() => document.getElementById('controls').getBoundingClientRect().top);
+        assert(Math.abs(w - width) < 1 || Math.abs(h - above) < 1, `picture ${w}x${h} in ${width}x${height}`);
+        for (const { name, box } of layout.boxes) {
+          assert(box[0] >= -0.5 && box[1] >= -0.5 && box[2] <= width + 0.5 && box[3] <= height + 0.5,
+                 `${name} at ${box.map(Math.round)} is outside the ${width}x${height} window`);
+        }
+        const parts = layout.boxes.filter((b) => b.name !== 'timeline');
+        for (let i = 0; i < parts.length; ++i) {
+          for (let j = i + 1; j < parts.length; ++j) {
+            const [a, b] = [parts[i].box, parts[j].box];
+            const overlap = Math.min(a[2], b[2]) - Math.max(a[0], b[0]) > 0.5 &&
+                            Math.min(a[3], b[3]) - Math.max(a[1], b[1]) > 0.5;
+            assert(!overlap, `${parts[i].name} ${a.map(Math.round)} overlaps ${parts[j].name} ${b.map(Math.round)}`);
+          }
+        }
+        // The names inside the timeline: each scene named, or named on hover where space is short.
+        assert(layout.names.length === 8, `names ${JSON.stringify(layout.names)}`);
+        if (width >= 800) {
+          const hidden = layout.names.filter(([, v]) => v === 'hidden').map(([n]) => n);
+          assert(hidden.length === 0, `names without room: ${hidden.join(' ')}`);
+        }
+        assert(layout.scroll[0] <= width, `the page scrolls sideways: ${layout.scroll[0]}`);
+      });
+    }
 
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));

@@ -18,6 +18,7 @@
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/watching.h"
+#include "services/output_error.h"
 #include "services/stop_request.h"
 
 namespace vortex::platform {
@@ -61,6 +62,8 @@ struct SdlHost::Impl {
   // Handles every queued event up to a seek request, so that the keys after it (an F12) act
   // once the seek has landed; true if a key byte reached the trap or a seek was asked for.
   bool drain() {
+    // The window can no longer be drawn in (destroyed under --window-id): the run ends.
+    if (std::optional<std::string> error = x11_error()) throw services::OutputError(*error);
     bool delivered = false;
     SDL_Event event;
     while (!request && SDL_PollEvent(&event)) delivered |= handle(event);
@@ -345,7 +348,7 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
         *error = std::string("cannot draw into the X window ") + id + " (" + reason + ")";
       } else {
         *error = "cannot open a window (" + reason +
-                 "); run without one with --headless, --gif FILE or --frames DIR";
+                 "); run without one with --headless, --video FILE, --gif FILE or --frames DIR";
       }
     }
     SDL_Quit();
@@ -366,6 +369,7 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
   // Drawing for a screensaver, the program must not hold the screensaver off, as SDL does for
   // its windows by default.
   if (settings.x_window != 0) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  x11_note_errors();  // first, so that SDL's own handler passes errors on to it
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(chosen_here ? "no display found" : SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);

@@ -5,6 +5,9 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VORTEX_HAVE_X11)
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace vortex::platform {
@@ -20,6 +23,25 @@ bool g_x_error = false;
 int note_x_error(Display* /*display*/, XErrorEvent* /*event*/) {
   g_x_error = true;
   return 0;
+}
+
+// The first error of the window's connection, for the run to end with.
+std::optional<std::string> g_window_error;
+
+int note_window_error(Display* display, XErrorEvent* event) {
+  if (!g_window_error) {
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    g_window_error = std::string("the X window cannot be drawn in: ") + text;
+  }
+  return 0;
+}
+
+// Xlib ends the process when this returns; the line says why.
+int end_on_lost_connection(Display* /*display*/) {
+  constexpr const char kLine[] = "vortex: the connection to the X display was lost\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, std::strlen(kLine));
+  ::_exit(1);
 }
 
 }  // namespace
@@ -58,6 +80,15 @@ void x11_follow_window_changes(SDL_Window* window) {
   XFlush(display);
 }
 
+void x11_note_errors() {
+  XSetErrorHandler(note_window_error);
+  XSetIOErrorHandler(end_on_lost_connection);
+}
+
+std::optional<std::string> x11_error() {
+  return g_window_error;
+}
+
 #else
 
 bool x11_window_exists(std::uint32_t /*window*/, std::string* error) {
@@ -66,6 +97,12 @@ bool x11_window_exists(std::uint32_t /*window*/, std::string* error) {
 }
 
 void x11_follow_window_changes(SDL_Window* /*window*/) {}
+
+void x11_note_errors() {}
+
+std::optional<std::string> x11_error() {
+  return std::nullopt;
+}
 
 #endif
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -17,5 +18,13 @@ bool x11_window_exists(std::uint32_t window, std::string* error);
 // Has the X server tell SDL when the window changes size or must be redrawn, as it does for
 // the windows SDL makes; without it a foreign window keeps the picture of its first size.
 void x11_follow_window_changes(SDL_Window* window);
+
+// Has X errors noted instead of ending the process with Xlib's dump of the failed request, so
+// that the run can end in order with one line; a lost connection, after which nothing more
+// can be done, ends the process with one line. Called before SDL opens the display.
+void x11_note_errors();
+// The first X error noted, as one line ("the X window cannot be drawn in: BadDrawable
+// (invalid Pixmap or Window parameter)"), or nullopt.
+std::optional<std::string> x11_error();
 
 }  // namespace vortex::platform

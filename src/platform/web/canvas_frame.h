@@ -23,6 +23,9 @@ class CanvasFrame {
   bool update(const gfx::Screen& screen);
 
   const std::uint8_t* rgba() const { return rgba_.data(); }
+  // The screen the picture was made from (its pixels and palette entries).
+  const std::array<std::uint8_t, gfx::kPixelCount>& pixels() const { return pixels_; }
+  const gfx::PaletteEntries& entries() const { return entries_; }
 
  private:
   std::array<std::uint8_t, gfx::kPixelCount> pixels_{};

@@ -1,5 +1,7 @@
 // vortex in the browser: reads the page's query, plays the demo on the canvas, and tells the
-// page how the run ended ("ended", "stopped" or "failed").
+// page how the run ended ("ended", "stopped" or "failed"). The same module, in the page's
+// worker, saves the states that make the seeks quick (vortex_record_states) while the page's
+// own instance plays from its first picture on.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -7,11 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "demo/checkpoint.h"
 #include "demo/run.h"
 #include "demo/sequence.h"
 #include "platform/watching.h"
 #include "platform/web/page_options.h"
+#include "platform/web/shot_png.h"
 #include "platform/web/web_host.h"
 #include "services/moment.h"
 
@@ -36,7 +43,33 @@ const char* reply(std::string text) {
   return g_reply.c_str();
 }
 
+// The states the seeks start from, as the worker sends them; the page may add them before
+// main runs.
+vortex::demo::CheckpointTable& states() {
+  static vortex::demo::CheckpointTable table = vortex::demo::CheckpointTable::starting();
+  return table;
+}
+// A state from the worker, written here by the page before vortex_add_state.
+vortex::demo::Checkpoint g_incoming_state;
+
+// The screenshot being made: the screen on show, its rows for the page to compress, the
+// compressed rows the page hands back and the file made of them.
+struct Shot {
+  vortex::gfx::Screen screen;
+  std::uint64_t tick = 0;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> compressed;
+  std::vector<std::uint8_t> file;
+};
+Shot g_shot;
+
 // clang-format off
+EM_JS(void, post_saved_state, (const void* bytes, int size), {
+  Module["onSavedState"](HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, post_states_done, (double end), {
+  Module["onStatesDone"](end);
+});
 EM_JS(void, report_run_over, (const char* kind, double tick, const char* message), {
   if (Module["onRunOver"]) Module["onRunOver"](UTF8ToString(kind), tick, UTF8ToString(message));
 });
@@ -96,20 +129,116 @@ EMSCRIPTEN_KEEPALIVE const char* vortex_scene_name(int scene) {
   return reply(std::string(vortex::demo::scene_name(scene)));
 }
 
+// Where a scene begins: known for every scene once the worker has saved all the states
+// (vortex_states_complete), for those it has reached before.
 EMSCRIPTEN_KEEPALIVE double vortex_scene_start(int scene) {
-  if (!g_host || !g_host->timeline() || scene < 1 || scene > vortex::demo::kSceneCount) return 0;
-  return static_cast<double>(g_host->timeline()->scene_starts[static_cast<std::size_t>(scene - 1)]);
+  if (scene < 1 || scene > vortex::demo::kSceneCount) return 0;
+  return static_cast<double>(states().timeline().scene_starts[static_cast<std::size_t>(scene - 1)]);
 }
 
 EMSCRIPTEN_KEEPALIVE double vortex_run_end() {
-  return g_host && g_host->timeline() ? static_cast<double>(g_host->timeline()->end) : 0.0;
+  return static_cast<double>(states().timeline().end);
+}
+
+// The scene in progress at a tick, 1 to 8.
+EMSCRIPTEN_KEEPALIVE int vortex_scene_at(double tick) {
+  return states().timeline().scene_at(static_cast<std::uint64_t>(tick < 0 ? 0 : tick));
 }
 
 // "torus 0:31 (paused)".
 EMSCRIPTEN_KEEPALIVE const char* vortex_status() {
-  if (!g_host || !g_host->timeline()) return "";
+  if (!g_host) return "";
   return reply(
-      vortex::platform::watch_status(*g_host->timeline(), g_host->ticks_now(), g_host->paused()));
+      vortex::platform::watch_status(states().timeline(), g_host->ticks_now(), g_host->paused()));
+}
+
+// The worker's part: one unseen whole run on the virtual clock, each state posted to the page
+// as it is saved, then the end of the run.
+EMSCRIPTEN_KEEPALIVE void vortex_record_states() {
+  const vortex::demo::CheckpointTable table = vortex::demo::CheckpointTable::record(
+      [](const vortex::demo::Checkpoint& c) { post_saved_state(&c, sizeof c); });
+  post_states_done(static_cast<double>(table.timeline().end));
+}
+
+// The page's part: each state the worker posted, written into the buffer, then added.
+EMSCRIPTEN_KEEPALIVE void* vortex_state_buffer() {
+  return &g_incoming_state;
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_state_size() {
+  return static_cast<int>(sizeof g_incoming_state);
+}
+
+EMSCRIPTEN_KEEPALIVE void vortex_add_state() {
+  states().add(g_incoming_state);
+}
+
+EMSCRIPTEN_KEEPALIVE void vortex_states_done(double end) {
+  states().finish(static_cast<std::uint64_t>(end));
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_states_complete() {
+  return states().complete() ? 1 : 0;
+}
+
+// The screenshot, F12's file: the rows of the screen on show (its tick kept for the name),
+// which the page compresses into vortex_shot_buffer, then the file around them.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vortex_shot_rows() {
+  if (!g_host) return nullptr;
+  g_shot.screen = g_host->shown();
+  g_shot.tick = g_host->ticks_now();
+  g_shot.rows = vortex::platform::web::shot_rows(g_shot.screen);
+  return g_shot.rows.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_shot_rows_size() {
+  return static_cast<int>(g_shot.rows.size());
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_shot_tick() {
+  return static_cast<double>(g_shot.tick);
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* vortex_shot_buffer(int size) {
+  g_shot.compressed.assign(static_cast<std::size_t>(size < 0 ? 0 : size), 0);
+  return g_shot.compressed.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vortex_shot_file() {
+  g_shot.file = vortex::platform::web::shot_png(g_shot.screen.palette.entries, g_shot.compressed);
+  return g_shot.file.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_shot_file_size() {
+  return static_cast<int>(g_shot.file.size());
+}
+
+// The seek the text buffer names: "back", "forward" (5 s), "previous_scene", "next_scene",
+// "start" (the focused timeline's keys).
+EMSCRIPTEN_KEEPALIVE void vortex_command() {
+  using vortex::demo::Command;
+  static constexpr std::pair<std::string_view, Command> kCommands[] = {
+      {"back", Command::back},
+      {"forward", Command::forward},
+      {"previous_scene", Command::previous_scene},
+      {"next_scene", Command::next_scene},
+      {"start", Command::start},
+  };
+  g_text[kTextSize - 1] = '\0';
+  for (const auto& [name, command] : kCommands) {
+    if (g_host && name == g_text) g_host->request({command, 0});
+  }
+}
+
+// The time a tick begins, "0:31", and the tab's title, "vortex — torus 0:31 (paused)".
+EMSCRIPTEN_KEEPALIVE const char* vortex_clock_text(double tick) {
+  return reply(vortex::services::clock_text(static_cast<std::uint64_t>(tick < 0 ? 0 : tick)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vortex_title() {
+  if (!g_host) return "vortex";
+  return reply(
+      vortex::platform::window_title(states().timeline(), g_host->ticks_now(), g_host->paused()));
 }
 
 // The moment of a tick for a link: "1:02.5".
@@ -142,14 +271,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_host = std::make_unique<WebHost>(parsed.options);
+  g_host->set_states(states());
   // A link's moment opens the page there; the virtual clock plays the whole run as it is.
   const std::optional<std::uint64_t> moment =
       platform::web::parse_page_moment(argc > 2 ? argv[2] : "");
   auto run = parsed.options.virtual_clock
                  ? std::make_unique<demo::Run>(*g_host)
                  : std::make_unique<demo::Run>(
-                       *g_host, moment ? demo::SeekTarget{std::min(*moment, demo::kRunTicks - 1), 0}
-                                       : demo::SeekTarget{0, 1});
+                       *g_host,
+                       moment ? demo::SeekTarget{std::min(*moment, demo::kRunTicks - 1), 0}
+                              : demo::SeekTarget{0, 1},
+                       &states());
   const demo::RunOutcome outcome = run->play();
   g_host->finish();
   switch (outcome.end) {

@@ -14,8 +14,9 @@ namespace {
 
 // Under the virtual clock the browser gets control back after this much running.
 constexpr double kVirtualSliceMs = 20.0;
-// How long a paused page sleeps between looks for the end of the pause or a seek.
-constexpr unsigned kPausedSleepMs = 20;
+// How long a paused page sleeps between looks for the end of the pause or a seek; a key, a
+// seek or the play button wakes it at once.
+constexpr unsigned kPausedSleepMs = 250;
 
 // clang-format off
 EM_JS(void, draw_rgba_on_canvas, (const std::uint8_t* rgba, int width, int height), {
@@ -23,6 +24,34 @@ EM_JS(void, draw_rgba_on_canvas, (const std::uint8_t* rgba, int width, int heigh
   if (!canvas) return;
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+  if (Module["onPicture"]) Module["onPicture"]();
+});
+
+// A sleep of the run that wake_run ends early: a seek or a key is acted on at once rather
+// than at the next tick.
+EM_JS(void, wakeable_sleep, (unsigned ms), {
+  Asyncify.handleSleep(function(wakeUp) {
+    let done = false;
+    const finish = function() {
+      if (done) return;
+      done = true;
+      Module["wakeRun"] = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    const timer = setTimeout(finish, ms);
+    Module["wakeRun"] = finish;
+  });
+});
+
+// Called from the page's events: the run wakes once the event is over.
+EM_JS(void, wake_run, (), {
+  const wake = Module["wakeRun"];
+  if (wake) Promise.resolve().then(wake);
+});
+
+EM_JS(void, report_landing, (double tick), {
+  if (Module["onLanding"]) Module["onLanding"](tick);
 });
 // clang-format on
 
@@ -39,7 +68,13 @@ double WebHost::elapsed_ms() const {
   return now_ms() - start_ms_;
 }
 
+void WebHost::request(const demo::SeekRequest& request) {
+  request_ = request;
+  wake_run();
+}
+
 void WebHost::toggle_pause() {
+  wake_run();
   if (paused_) {
     start_ms_ += emscripten_get_now() - paused_at_ms_;
     paused_ = false;
@@ -53,15 +88,31 @@ void WebHost::set_tick(std::uint64_t t) {
   // A microsecond into the tick, so that rounding never reads the tick before.
   start_ms_ = now_ms() - services::tick_start_ms(t) - 0.001;
   reported_tick_ = t;
+  report_landing(static_cast<double>(t));
+}
+
+bool WebHost::request_ready() const {
+  if (!request_) return false;
+  const bool by_scene = request_->command == demo::Command::previous_scene ||
+                        request_->command == demo::Command::next_scene;
+  return !by_scene || states_ == nullptr || states_->complete();
 }
 
 std::optional<demo::SeekRequest> WebHost::take_request() {
+  if (!request_ready()) return std::nullopt;
   return std::exchange(request_, std::nullopt);
 }
 
+gfx::Screen WebHost::shown() const {
+  gfx::Screen screen;
+  screen.pixels = frame_->pixels();
+  screen.palette.entries = frame_->entries();
+  return screen;
+}
+
 void WebHost::sit_out_pause() {
-  while (paused_ && !request_ && !finished_ && !options_.virtual_clock) {
-    emscripten_sleep(kPausedSleepMs);
+  while (paused_ && !request_ready() && !finished_ && !options_.virtual_clock) {
+    wakeable_sleep(kPausedSleepMs);
   }
 }
 
@@ -98,7 +149,7 @@ void WebHost::idle(const gfx::Screen& screen) {
   present_if_changed(screen);
   if (paused_) return sit_out_pause();
   const unsigned ms = sleep_ms_until_after(reported_tick_, elapsed_ms());
-  if (ms > 0) emscripten_sleep(ms);
+  if (ms > 0) wakeable_sleep(ms);
 }
 
 bool WebHost::key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers) {
@@ -114,7 +165,7 @@ bool WebHost::key_event(std::string_view dom_code, bool pressed, bool repeat, in
   if (!options_.virtual_clock) {
     if (const std::optional<demo::SeekRequest> seek =
             seek_key(*key, paused_, (dom_modifiers & (kDomCtrl | kDomAlt)) != 0)) {
-      if (pressed) request_ = seek;
+      if (pressed) request(*seek);
       return true;
     }
   }

@@ -37,8 +37,11 @@ class WebHost final : public demo::PlayerHost {
   void poll_keys() override;
   void toggle_pause();
   bool paused() const override { return paused_; }
-  // A seek from the page's controls or keys, acted on at the next pass of a wait.
-  void request(const demo::SeekRequest& request) { request_ = request; }
+  // A seek from the page's controls or keys, acted on at the next pass of a wait. While the
+  // saved states are still coming in, a seek to the previous or next scene waits for them:
+  // where the scenes begin is known only then.
+  void request(const demo::SeekRequest& request);
+  void set_states(const demo::CheckpointTable& states) { states_ = &states; }
   std::optional<demo::SeekRequest> take_request() override;
   // The virtual clock plays the whole run as it is.
   bool seekable() const override { return !options_.virtual_clock; }
@@ -49,6 +52,8 @@ class WebHost final : public demo::PlayerHost {
 
   // Draws the screen on the canvas unless the canvas already shows that frame.
   void present_if_changed(const gfx::Screen& screen);
+  // The screen the canvas shows.
+  gfx::Screen shown() const;
   // The run is over: no more keys reach the trap.
   void finish() { finished_ = true; }
 
@@ -60,6 +65,7 @@ class WebHost final : public demo::PlayerHost {
   double elapsed_ms() const;
   double now_ms() const;
   void sit_out_pause();
+  bool request_ready() const;
 
   PageOptions options_;
   double start_ms_;
@@ -72,6 +78,7 @@ class WebHost final : public demo::PlayerHost {
   double paused_at_ms_ = 0;
   std::optional<demo::SeekRequest> request_;
   std::optional<demo::Timeline> timeline_;
+  const demo::CheckpointTable* states_ = nullptr;
   std::unique_ptr<CanvasFrame> frame_ = std::make_unique<CanvasFrame>();
 };
 
