@@ -20,6 +20,12 @@
 // failure of another export) removes everything it wrote. The first failure is kept: that call
 // and every later one throw services::OutputError, "cannot write PATH: reason", and the run
 // ends with it.
+//
+// Failures, the one way across the exports and their parts: a step that can fail returns false
+// and says why in its last argument, `error` when it is the whole line ("cannot write PATH:
+// reason", from a step that knows the path: the output writer, the PNG writer) or `reason` for
+// the part after the colon (the video's muxer, the GIF's final copy); an export keeps the first
+// with fail and throws it with check.
 #pragma once
 
 #include <cstdint>
