@@ -14,7 +14,9 @@
 #include "app/scene_timing.h"
 #include "app/stop_signals.h"
 #include "app/timing_probe.h"
+#include "app/written_files.h"
 #include "export/export.h"
+#include "export/export_span.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/output_file.h"
@@ -106,23 +108,32 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     }
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
+  // The GIF, the frames and the video hold the stretch asked for, the whole run by default.
+  const auto add_stretch = [&](std::unique_ptr<exporting::Export> e) {
+    if (options.span) e = std::make_unique<exporting::SpanExport>(std::move(e), *options.span);
+    exports.add(std::move(e));
+  };
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
     auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
     gif->hold_target(options.held_output(options.gif));
-    exports.add(std::move(gif));
+    add_stretch(std::move(gif));
   }
   if (!options.frames.empty()) {
-    exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
+    add_stretch(std::make_unique<exporting::FramesExporter>(options.frames));
   }
   if (!options.video.empty()) {
     exporting::VideoSettings settings;
     settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
-    exports.add(exporting::make_video_export(
-        {options.video, settings, progress, options.held_output(options.video)}));
+    settings.per_picture = options.video_vfr;
+    const std::uint64_t from = options.span ? options.span->start : 0;
+    std::function<void(std::uint64_t)> run_progress = nullptr;
+    if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };
+    add_stretch(exporting::make_video_export(
+        {options.video, settings, run_progress, options.held_output(options.video)}));
   }
 }
 
@@ -195,6 +206,7 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
     status = report(demo::RunOutcome::stopped_by(signal), err);
   }
   if (status == 0) {
+    for (const std::string& line : written_lines(options)) err << line << '\n';
     const bool out_taken = options.trace || exports_to_standard_output(options);
     (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
                             << '\n';

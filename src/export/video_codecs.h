@@ -18,7 +18,7 @@ struct VideoCodec {
   const char* muxer;        // FFmpeg's name of the container
   const char* encoder;      // and of the codec's encoder
   AVPixelFormat pixels;     // what the encoder is given
-  bool plans_at_tick_rate;  // without a rate asked for, tell the encoder the ticks' rate
+  bool plans_at_tick_rate;  // with one frame per picture, tell the encoder the ticks' rate
   // Options of the encoder (FFmpeg's names), in the order they are given.
   std::vector<std::pair<const char*, const char*>> options;
   // The container's options for a stream that cannot seek (written straight); null for none.

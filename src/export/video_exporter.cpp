@@ -75,9 +75,15 @@ void VideoExporter::write_frame(const ShownFrame& shown) {
   Coding& c = *coding_;
   std::string reason;
   bool written = true;
-  if (settings_.fps <= 0) {
+  if (settings_.fps <= 0 && settings_.per_picture) {
     written = c.encode(*shown.frame, static_cast<std::int64_t>(shown.start) * kTickUnits,
                        static_cast<std::int64_t>(shown.end) * kTickUnits, &reason);
+  } else if (settings_.fps <= 0) {
+    // One video frame for each tick the picture is on display.
+    for (std::uint64_t t = shown.start; t < shown.end && written; ++t) {
+      written = c.encode(*shown.frame, static_cast<std::int64_t>(t) * kTickUnits,
+                         static_cast<std::int64_t>(t + 1) * kTickUnits, &reason);
+    }
   } else {
     // Every output frame whose instant falls while this frame is shown.
     const auto last = static_cast<std::int64_t>(constant_rate_frames(shown.end, settings_.fps));

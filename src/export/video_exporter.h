@@ -8,10 +8,13 @@
 //         65536 t units)
 //   webm  VP9 (libvpx), 4:2:0, constant quality 24; timestamps in milliseconds
 //   mkv   FFV1, lossless RGB; timestamps in milliseconds
-// Without a rate, every frame of the run (see frame_recorder.h) is one video frame that
-// starts at its tick's time, t * 65536 / 1193182 s rounded to the container's unit, and the
-// last ends with the run. With a rate of N frames a second, output frame k shows the picture
-// on display at k / N s, up to the last instant before the end of the run.
+// By default the video has one frame per tick, at the tick rate of 1193182 / 65536 frames a
+// second: frame k shows the picture on display during tick k, from k * 65536 / 1193182 s
+// (rounded to the container's unit), a constant rate every player, editor and seek expects.
+// One frame per picture instead (per_picture): every frame of the run (see frame_recorder.h)
+// is one video frame that starts at its tick's time and the last ends with the run. With a
+// rate of N frames a second, output frame k shows the picture on display at k / N s, up to the
+// last instant before the end of the run.
 //
 // Each screen pixel becomes a block of the output: 1600x1200 (5x6 blocks) by default; another
 // size is filled by the sharp enlargement of the window (gfx/picture_scaler.h). The display

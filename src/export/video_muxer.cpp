@@ -86,13 +86,15 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   codec_->width = settings.width;
   codec_->height = settings.height;
   codec_->time_base = settings.fps > 0 ? AVRational{1, settings.fps} : kExactTimeBase;
-  // The frame rate the encoder plans with: the rate asked for, or the ticks' for x264
-  // (Matroska would take any rate given as every frame's duration).
+  // The frame rate the encoder plans with: the rate asked for, the ticks' (which Matroska
+  // takes as every frame's duration), or for one frame per picture the ticks' for x264
+  // alone.
   if (settings.fps > 0) {
     codec_->framerate = {settings.fps, 1};
-  } else if (row.plans_at_tick_rate) {
+  } else if (!settings.per_picture || row.plans_at_tick_rate) {
     codec_->framerate = {static_cast<int>(kTickDenominator), static_cast<int>(kTickNumerator)};
   }
+  if (!settings.per_picture) stream_->avg_frame_rate = stream_->r_frame_rate = codec_->framerate;
   // The picture fills the frame; the display shows it at 4:3.
   av_reduce(&codec_->sample_aspect_ratio.num, &codec_->sample_aspect_ratio.den,
             4LL * settings.height, 3LL * settings.width, 1 << 16);
