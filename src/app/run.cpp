@@ -35,70 +35,45 @@ namespace vortex::app {
 
 namespace {
 
-// The ticks each scene takes on the virtual clock, the yardstick of a real-time run: element
-// scene - 1 holds the ticks of scene 1 to 8 in a whole headless run.
+// The ticks each scene takes in a whole run on the virtual clock, the yardstick of a
+// real-time run: element scene - 1 holds the ticks of scene 1 to 8.
 std::vector<std::uint64_t> headless_scene_ticks() {
-  platform::HeadlessHost host;
-  auto run = std::make_unique<demo::Run>(host);
-  std::vector<std::uint64_t> starts;
-  run->play({.on_scene = [&](int) { starts.push_back(host.tick_count()); }});
-  starts.push_back(host.tick_count());
+  const demo::Timeline& timeline = demo::CheckpointTable::whole_run().timeline();
   std::vector<std::uint64_t> ticks;
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) ticks.push_back(starts[i + 1] - starts[i]);
+  for (int scene = 1; scene <= demo::kSceneCount; ++scene) {
+    ticks.push_back(timeline.scene_ticks(scene));
+  }
   return ticks;
 }
 
-// Plays the run, timing each scene when asked, and prints the line of its outcome. The ticks
-// a headless run gives each scene are found afterwards, so that the work neither delays nor
-// disturbs the run that is timed.
-int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks, std::ostream& err) {
-  if (!options.timing) return report(run.play(hooks), err);
+// Plays the run and then, when the demo ended, the step after it (the exports finishing),
+// timing each scene when asked, and prints the line of its outcome. The ticks a headless run
+// gives each scene are found afterwards, so that the work neither delays nor disturbs the run
+// that is timed.
+int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks,
+               const std::function<void()>& after, std::ostream& err) {
+  if (!options.timing) return report(run.then(run.play(hooks), after), err);
   services::Host& host = run.runtime.host;
-  services::Pacing& pacing = run.runtime.pacing;
-  TimingProbe probe(pacing.observer());
-  pacing.set_observer(&probe);
+  TimingProbe probe(run.runtime.pacing.observer());
+  run.observe(&probe);
   hooks.on_scene = [&probe, &host, on_scene = hooks.on_scene](int scene) {
     if (on_scene) on_scene(scene);
     probe.begin_scene(scene, host.tick_count());
   };
-  const int status = report(run.play(hooks), err);
+  const demo::RunOutcome played = run.play(hooks);
   probe.finish(host.tick_count());
-  pacing.set_observer(probe.next());
+  const int status = report(run.then(played, after), err);
+  run.observe(probe.next());
   std::vector<SceneFigures> figures = probe.timing().scenes();
   attach_headless_ticks(figures, headless_scene_ticks());
   write_timing_report(err, figures);
   return status;
 }
 
-// The host as one pass of a --loop sees it: the tick counter from 0 at the start of the pass,
-// so that every pass plays exactly as a whole run does.
-class PassHost final : public services::Host {
- public:
-  explicit PassHost(services::Host& inner) : inner_(inner), origin_(inner.tick_count()) {}
-  std::uint64_t tick_count() override { return inner_.tick_count() - origin_; }
-  void idle(const gfx::Screen& screen) override { inner_.idle(screen); }
-  void poll_keys() override { inner_.poll_keys(); }
-
- private:
-  services::Host& inner_;
-  std::uint64_t origin_;
-};
-
 // Plays the demo again from the opening each time the finale ends (the first pass from the
-// start scene), until it ends any other way.
-int play_looped(const Options& options, services::Host& host, std::ostream& err) {
-  for (int start_scene = options.start_at ? options.start_at->scene : 1;; start_scene = 1) {
-    PassHost pass(host);
-    auto run = std::make_unique<demo::Run>(pass, start_scene);
-    host.connect_keys(run->runtime.trap);
-    const demo::RunOutcome outcome = run->play();
-    if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
-  }
-}
-
-// The same on a host the watcher drives, which sets its counter to the run's at each start.
+// start), until it ends any other way; each pass sets the host's counter to the run's.
 int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& err) {
-  for (;; start = demo::SeekTarget{0, 1}) {
+  for (;; start = demo::kRunStart) {
     auto run = std::make_unique<demo::Run>(host, start);
     const demo::RunOutcome outcome = run->play();
     if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
@@ -185,22 +160,18 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err) {
 }
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {
-  if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
-  if (outcome.end == demo::RunEnd::signalled) note_stop_reported();
+  const bool stopped = outcome.end == demo::RunEnd::signalled;
+  if (const std::string line = outcome.line(); !line.empty() && (!stopped || claim_stop_line())) {
+    err << line << std::endl;
+  }
   return outcome.exit_status();
 }
 
-int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
-  if (options.loop) return play_looped(options, host, err);
-  auto run = std::make_unique<demo::Run>(host, options.start_at ? options.start_at->scene : 1);
-  return play_timed(options, *run, {}, err);
-}
-
 int run(const Options& options, demo::PlayerHost& host, std::ostream& /*out*/, std::ostream& err) {
-  const demo::SeekTarget start = options.start_at.value_or(demo::SeekTarget{0, 1});
+  const demo::SeekTarget start = options.start_at.value_or(demo::kRunStart);
   if (options.loop) return play_looped(start, host, err);
   auto run = std::make_unique<demo::Run>(host, start);
-  return play_timed(options, *run, {}, err);
+  return play_timed(options, *run, {}, nullptr, err);
 }
 
 int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
@@ -215,18 +186,22 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   // The video takes a while: a progress line on a terminal.
   std::optional<ProgressLine> progress;
   if (!options.video.empty() && ProgressLine::is_terminal(stderr)) {
-    progress.emplace(stderr, "video", headless_scene_ticks());
+    progress.emplace(stderr, "video", demo::CheckpointTable::whole_run().timeline());
   }
   add_exports(options, out, exports,
               progress ? std::function<void(std::uint64_t)>(
                              [&progress](std::uint64_t t) { progress->update(t); })
                        : nullptr);
-  run.runtime.pacing.set_observer(&exports);
-  host.set_tick_listener(
-      [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });
-  int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
-  host.set_tick_listener(nullptr);
-  run.runtime.pacing.set_observer(nullptr);
+  // The run feeds the exports; once it has returned they finish and go in place.
+  run.observe(&exports);
+  int status = play_timed(
+      options, run, {.before = [&exports] { exports.open(); }},
+      [&] {
+        exports.finish(run.runtime.host.tick_count(), run.screen);
+        exports.commit();
+      },
+      err);
+  run.observe(nullptr);
   if (progress) progress->clear();
   // A signal that came after the exports were in place still means no summary.
   if (const int signal = services::stop_request(); status == 0 && signal != 0) {

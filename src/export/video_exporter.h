@@ -1,5 +1,6 @@
 // The whole run as a video, written with FFmpeg's libraries, frame for frame on the virtual
-// clock.
+// clock: the frames of the run (frame_recorder.h) as pictures (video_picture.h) through the
+// codec and the container (video_muxer.h, video_codecs.h) into the one output writer.
 //
 // The container and codec follow the format (from the file's extension, or given):
 //   mp4   H.264 (libx264), 4:2:0, CRF 14, preset veryfast, tuned for PSNR, chroma QP offset
@@ -29,7 +30,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "export/export.h"
@@ -56,18 +56,17 @@ class VideoExporter final : public Export {
   }
 
  private:
-  struct Encoder;
-  // Encodes the frame shown from tick start to tick end.
-  void write_frame(const Frame& frame, std::uint64_t start, std::uint64_t end);
+  struct Coding;
+  // Encodes the frame for the ticks it shows.
+  void write_frame(const ShownFrame& shown);
   void fail_with(const std::string& reason);
 
   std::string path_;
   HeldTargetPtr held_;
   VideoSettings settings_;
-  std::unique_ptr<Encoder> encoder_;
-  OutputFile out_;  // the video as it is written, in place at commit
+  std::unique_ptr<Coding> coding_;  // from open to finish
+  OutputFile out_;                  // the video as it is written, in place at commit
   FrameRecorder recorder_;
-  std::uint64_t pending_start_ = 0;
   bool opened_ = false;
   std::function<void(std::uint64_t)> progress_;
 };
