@@ -490,6 +490,7 @@
   window.vortexTick = () => (module ? module._vortex_tick() : 0);
   window.vortexPaused = () => (module ? module._vortex_paused() === 1 : false);
   window.vortexRunEnd = () => runEnd;
+  window.vortexModule = () => module;
   window.vortexLinkFollowed = () => seenLandings === times.landings.length;
   window.vortexStatesComplete = () => (module ? module._vortex_states_complete() === 1 : false);
   window.vortexLinkTick = (fragment) => linkTick(fragment);
