@@ -50,18 +50,25 @@ std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t 
 }
 
 std::uint64_t SeekHost::tick_count() {
-  return forwarding_ ? virtual_ticks_ : inner_.tick_count();
+  return forwarding_ ? clock_.tick_count() : inner_.tick_count();
 }
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
     // Tick 0 is reached at the run's first wait, where its first picture shows (the grey
     // opening, as --png-at 0 takes it); every later tick as the counter comes to it.
-    if (target_ > 0) ++virtual_ticks_;
-    if (virtual_ticks_ >= target_) land(screen);
+    if (target_ > 0) clock_.idle(screen);
+    if (clock_.tick_count() >= target_) land(screen);
     return;
   }
-  inner_.idle(screen);
+  if (observer_ == nullptr) {
+    inner_.idle(screen);
+  } else {
+    const std::uint64_t before = inner_.tick_count();
+    inner_.idle(screen);
+    const std::uint64_t after = inner_.tick_count();
+    for (std::uint64_t t = before + 1; t <= after; ++t) observer_->on_tick(t, screen);
+  }
   take_request();
 }
 
@@ -76,7 +83,7 @@ void SeekHost::poll_keys() {
 }
 
 void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen) {
-  virtual_ticks_ = from;
+  clock_.set_ticks(from);
   target_ = to;
   forwarding_ = true;
   if (to > 0 && to <= from) land(screen);
@@ -89,7 +96,7 @@ void SeekHost::set_table(const CheckpointTable& table) {
 
 void SeekHost::land(const gfx::Screen& screen) {
   forwarding_ = false;
-  inner_.set_tick(virtual_ticks_);
+  inner_.set_tick(clock_.tick_count());
   // Playing, the run draws the tick's picture at once; paused, the picture as the counter
   // reaches the tick stays on show.
   if (inner_.paused()) inner_.show(screen);

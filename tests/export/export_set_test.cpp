@@ -51,6 +51,7 @@ class ExportSetTest : public ExportDirTest {
       set.open();
       for (std::size_t s = 0; s < run.shown.size(); ++s) set.on_tick(s + 1, run.shown[s]);
       set.finish(run.end_tick(), run.shown.back());
+      set.commit();
     });
   }
 };
