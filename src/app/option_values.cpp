@@ -202,6 +202,18 @@ std::optional<demo::SeekTarget> parse_start_at(std::string_view text) {
   return demo::SeekTarget{*tick, 0};
 }
 
+std::optional<demo::SeekTarget> parse_end_at(std::string_view text) {
+  if (const std::optional<int> scene = parse_scene(text)) return demo::SeekTarget{0, *scene};
+  const std::optional<std::uint64_t> tick = services::parse_moment(text);
+  if (!tick || *tick > demo::kRunTicks) return std::nullopt;
+  return demo::SeekTarget{*tick, 0};
+}
+
+std::uint64_t target_tick(const demo::SeekTarget& target) {
+  if (target.scene > 0) return demo::kSceneStartTicks[static_cast<std::size_t>(target.scene - 1)];
+  return target.tick;
+}
+
 std::optional<std::uint32_t> parse_window_id(std::string_view text) {
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

@@ -32,6 +32,10 @@ std::optional<int> parse_scene(std::string_view text);
 // Where --start-at starts: a scene (its start), or a moment "M:SS.s" or "tick:N" before the
 // end of the run (the tick in progress then).
 std::optional<demo::SeekTarget> parse_start_at(std::string_view text);
+// --end-at: the same forms, a moment up to the end of the run (tick 1887) included.
+std::optional<demo::SeekTarget> parse_end_at(std::string_view text);
+// The tick a target names: a scene's start, or the tick itself.
+std::uint64_t target_tick(const demo::SeekTarget& target);
 
 // An X window id: a whole number from 1 to 0xffffffff, decimal or hexadecimal after 0x, as
 // the X screensaver and xwininfo write them.

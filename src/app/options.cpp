@@ -80,6 +80,7 @@ struct RawOptions {
   std::string video_fps;
   std::string export_size;
   std::string start_at;
+  std::string end_at;
   std::string window_id;
   std::string speed;
   bool no_osd = false;
@@ -109,9 +110,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "The video's format whatever FILE's extension: mp4, webm or mkv")
       ->type_name("mp4|webm|mkv");
   cli.add_option("--video-fps", raw.video_fps,
-                 "A constant-rate video of N frames a second instead of one frame per frame of "
-                 "the run")
+                 "A video of N frames a second instead of the tick rate (18.2065 a second)")
       ->type_name("N");
+  cli.add_flag("--video-vfr", o.video_vfr,
+               "One video frame per picture of the run, each at its exact time, instead of one "
+               "at each tick: a variable rate, slightly smaller");
   cli.add_option("--export-size", raw.export_size,
                  "Size of the video (default 1600x1200) and the GIF (default 320x200), e.g. "
                  "640x480")
@@ -137,7 +140,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
   cli.add_option("--start-at", raw.start_at,
                  "Play from scene " + scene_numbers() + " or " + scene_names() +
                      ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "
-                     "unseen)")
+                     "unseen); with --gif, --video or --frames, where the export starts")
+      ->type_name("SCENE|MOMENT");
+  cli.add_option("--end-at", raw.end_at,
+                 "End the --gif, --video or --frames export at a scene's start or a moment, as "
+                 "for --start-at: --start-at face --end-at sweeps is the face scene")
       ->type_name("SCENE|MOMENT");
   cli.add_option("--window-id", raw.window_id,
                  "Draw into the existing X window ID (decimal, or hexadecimal after 0x) instead "
@@ -274,7 +281,13 @@ void apply_video(const RawOptions& raw, Options& o, const Given& given) {
   }
   const char* alone = given("--video-format") ? "--video-format"
                       : given("--video-fps")  ? "--video-fps"
+                      : o.video_vfr           ? "--video-vfr"
                                               : nullptr;
+  if (o.video_vfr && given("--video-fps")) {
+    throw UsageError{
+        "--video-vfr cannot be used with --video-fps, which gives the video a "
+        "constant rate"};
+  }
   if (alone != nullptr && o.video.empty()) throw UsageError{std::string(alone) + " needs --video"};
   if (o.export_size && o.video.empty() && o.gif.empty()) {
     throw UsageError{"--export-size needs --video or --gif"};
@@ -288,6 +301,30 @@ void apply_video(const RawOptions& raw, Options& o, const Given& given) {
                          : "--video: '" + o.video +
                                "' does not end in .mp4, .webm or .mkv (or give --video-format)"};
   }
+}
+
+// The stretch the exports hold, set in o, or what is wrong with it: an end with no export to
+// end, a trace (always of the whole run) with a stretch, an end not after the start.
+std::optional<std::string> span_problem(const RawOptions& raw, Options& o) {
+  const bool exports = !o.gif.empty() || !o.video.empty() || !o.frames.empty();
+  if (o.end_at && !exports) return std::string("--end-at needs --gif, --video or --frames");
+  if (!o.start_at && !o.end_at) return std::nullopt;
+  if (o.trace) {
+    return std::string("--trace is always of the whole run: it cannot be used with ") +
+           (o.start_at ? "--start-at" : "--end-at");
+  }
+  if (!exports) return std::nullopt;
+  exporting::TickSpan span;
+  span.start = o.start_at ? target_tick(*o.start_at) : 0;
+  span.end = o.end_at ? target_tick(*o.end_at) : demo::kRunTicks;
+  if (span.end <= span.start) {
+    return "--end-at: '" + raw.end_at + "' (tick " + std::to_string(span.end) + ") is not after " +
+           (o.start_at
+                ? "--start-at '" + raw.start_at + "' (tick " + std::to_string(span.start) + ")"
+                : std::string("the start of the demo"));
+  }
+  o.span = span;
+  return std::nullopt;
 }
 
 // An option given with an empty value (--gif= or --scale "") is checked like any other value.
@@ -359,6 +396,18 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
                        "), a moment M:SS.s or tick:N"};
     }
   }
+  if (given("--end-at")) {
+    o.end_at = parse_end_at(raw.end_at);
+    if (!o.end_at && services::parse_moment(raw.end_at)) {
+      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo (" +
+                       run_end_text() + ")"};
+    }
+    if (!o.end_at) {
+      throw UsageError{"--end-at: '" + raw.end_at + "' is not a scene number " + scene_numbers() +
+                       ", a scene name (" + scene_names() + "), a moment M:SS.s or tick:N"};
+    }
+  }
+  require(span_problem(raw, o));
 }
 
 // What --help prints: the options in the parser's order, then the keys of the window and the
@@ -405,7 +454,9 @@ std::string help_text(const CLI::App& cli, int columns) {
         "A run-time error, an output that could not be written, or no display to open a "
         "window on"},
        {"2", "A bad command line"},
-       {"130, 141, 143", "Stopped by SIGINT, a broken pipe or SIGTERM (128 + the signal)"}}};
+       {"129-143",
+        "Stopped by a signal (128 + its number): SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, a "
+        "broken pipe, SIGTERM"}}};
   return format_help({cli.get_description(), "Usage: vortex [OPTIONS]"}, {options, keys, statuses},
                      columns);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/seek.h"
+#include "export/export_span.h"
 #include "export/output_file.h"
 #include "export/video_format.h"
 #include "platform/sdl/window_settings.h"
@@ -31,11 +32,17 @@ struct Options {
   std::string frames;                                  // directory; empty: none
   std::string video;                                   // empty: none
   std::optional<exporting::VideoFormat> video_format;  // from --video-format, else the extension
-  int video_fps = 0;                                   // 0: one video frame per frame of the run
+  int video_fps = 0;                                   // 0: one video frame per tick
+  bool video_vfr = false;                              // one video frame per frame of the run
   // --export-size: the size of the video and the GIF, when given.
   std::optional<std::pair<int, int>> export_size;
   // --start-at: a scene's start, or the moment the counter first reaches a tick.
   std::optional<demo::SeekTarget> start_at;
+  // --end-at: where the exports end, a scene's start or a tick.
+  std::optional<demo::SeekTarget> end_at;
+  // The stretch of the run the GIF, the video and the frames hold, when --start-at or --end-at
+  // goes with them.
+  std::optional<exporting::TickSpan> span;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
   std::string screenshot_dir = ".";              // where F12 writes

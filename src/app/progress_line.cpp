@@ -32,14 +32,11 @@ bool ProgressLine::is_terminal(std::FILE* out) {
   return ::isatty(::fileno(out)) == 1;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, std::string what,
-                           const std::vector<std::uint64_t>& scene_ticks)
-    : out_(out), what_(std::move(what)) {
-  std::uint64_t at = 0;
-  for (const std::uint64_t ticks : scene_ticks) {
-    scene_starts_.push_back(at);
-    at += ticks;
-  }
+ProgressLine::ProgressLine(std::FILE* out, std::string what, const demo::Timeline& timeline)
+    : out_(out),
+      what_(std::move(what)),
+      scene_starts_(timeline.scene_starts.begin(), timeline.scene_starts.end()),
+      total_(timeline.end) {
   start_ = last_ = std::chrono::steady_clock::now();
 }
 
@@ -53,8 +50,7 @@ void ProgressLine::update(std::uint64_t t) {
   last_ = now;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   // Carriage return, the text, and the rest of the line erased.
-  std::fprintf(out_, "\r%s\033[K",
-               progress_text(what_, t, demo::kRunTicks, scene_starts_, elapsed).c_str());
+  std::fprintf(out_, "\r%s\033[K", progress_text(what_, t, total_, scene_starts_, elapsed).c_str());
   std::fflush(out_);
   written_ = true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/checkpoint.h"
+
 namespace vortex::app {
 
 // The text for tick `tick` of a run of `total` ticks whose scenes start at `scene_starts`
@@ -18,8 +20,8 @@ std::string progress_text(const std::string& what, std::uint64_t tick, std::uint
 
 class ProgressLine {
  public:
-  // A line on out (a terminal) for a run whose scenes take these ticks, one after another.
-  ProgressLine(std::FILE* out, std::string what, const std::vector<std::uint64_t>& scene_ticks);
+  // A line on out (a terminal) for a run with this timeline.
+  ProgressLine(std::FILE* out, std::string what, const demo::Timeline& timeline);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -35,6 +37,7 @@ class ProgressLine {
   std::string what_;
   bool written_ = false;
   std::vector<std::uint64_t> scene_starts_;
+  std::uint64_t total_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
 };

@@ -15,7 +15,9 @@
 #include "app/scene_timing.h"
 #include "app/stop_signals.h"
 #include "app/timing_probe.h"
+#include "app/written_files.h"
 #include "export/export.h"
+#include "export/export_span.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/output_file.h"
@@ -35,70 +37,45 @@ namespace vortex::app {
 
 namespace {
 
-// The ticks each scene takes on the virtual clock, the yardstick of a real-time run: element
-// scene - 1 holds the ticks of scene 1 to 8 in a whole headless run.
+// The ticks each scene takes in a whole run on the virtual clock, the yardstick of a
+// real-time run: element scene - 1 holds the ticks of scene 1 to 8.
 std::vector<std::uint64_t> headless_scene_ticks() {
-  platform::HeadlessHost host;
-  auto run = std::make_unique<demo::Run>(host);
-  std::vector<std::uint64_t> starts;
-  run->play({.on_scene = [&](int) { starts.push_back(host.tick_count()); }});
-  starts.push_back(host.tick_count());
+  const demo::Timeline& timeline = demo::CheckpointTable::whole_run().timeline();
   std::vector<std::uint64_t> ticks;
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) ticks.push_back(starts[i + 1] - starts[i]);
+  for (int scene = 1; scene <= demo::kSceneCount; ++scene) {
+    ticks.push_back(timeline.scene_ticks(scene));
+  }
   return ticks;
 }
 
-// Plays the run, timing each scene when asked, and prints the line of its outcome. The ticks
-// a headless run gives each scene are found afterwards, so that the work neither delays nor
-// disturbs the run that is timed.
-int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks, std::ostream& err) {
-  if (!options.timing) return report(run.play(hooks), err);
+// Plays the run and then, when the demo ended, the step after it (the exports finishing),
+// timing each scene when asked, and prints the line of its outcome. The ticks a headless run
+// gives each scene are found afterwards, so that the work neither delays nor disturbs the run
+// that is timed.
+int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks,
+               const std::function<void()>& after, std::ostream& err) {
+  if (!options.timing) return report(run.then(run.play(hooks), after), err);
   services::Host& host = run.runtime.host;
-  services::Pacing& pacing = run.runtime.pacing;
-  TimingProbe probe(pacing.observer());
-  pacing.set_observer(&probe);
+  TimingProbe probe(run.runtime.pacing.observer());
+  run.observe(&probe);
   hooks.on_scene = [&probe, &host, on_scene = hooks.on_scene](int scene) {
     if (on_scene) on_scene(scene);
     probe.begin_scene(scene, host.tick_count());
   };
-  const int status = report(run.play(hooks), err);
+  const demo::RunOutcome played = run.play(hooks);
   probe.finish(host.tick_count());
-  pacing.set_observer(probe.next());
+  const int status = report(run.then(played, after), err);
+  run.observe(probe.next());
   std::vector<SceneFigures> figures = probe.timing().scenes();
   attach_headless_ticks(figures, headless_scene_ticks());
   write_timing_report(err, figures);
   return status;
 }
 
-// The host as one pass of a --loop sees it: the tick counter from 0 at the start of the pass,
-// so that every pass plays exactly as a whole run does.
-class PassHost final : public services::Host {
- public:
-  explicit PassHost(services::Host& inner) : inner_(inner), origin_(inner.tick_count()) {}
-  std::uint64_t tick_count() override { return inner_.tick_count() - origin_; }
-  void idle(const gfx::Screen& screen) override { inner_.idle(screen); }
-  void poll_keys() override { inner_.poll_keys(); }
-
- private:
-  services::Host& inner_;
-  std::uint64_t origin_;
-};
-
 // Plays the demo again from the opening each time the finale ends (the first pass from the
-// start scene), until it ends any other way.
-int play_looped(const Options& options, services::Host& host, std::ostream& err) {
-  for (int start_scene = options.start_at ? options.start_at->scene : 1;; start_scene = 1) {
-    PassHost pass(host);
-    auto run = std::make_unique<demo::Run>(pass, start_scene);
-    host.connect_keys(run->runtime.trap);
-    const demo::RunOutcome outcome = run->play();
-    if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
-  }
-}
-
-// The same on a host the watcher drives, which sets its counter to the run's at each start.
+// start), until it ends any other way; each pass sets the host's counter to the run's.
 int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& err) {
-  for (;; start = demo::SeekTarget{0, 1}) {
+  for (;; start = demo::kRunStart) {
     auto run = std::make_unique<demo::Run>(host, start);
     const demo::RunOutcome outcome = run->play();
     if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
@@ -133,23 +110,32 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     }
     exports.add(std::make_unique<exporting::PngSchedule>(std::move(pictures)));
   }
+  // The GIF, the frames and the video hold the stretch asked for, the whole run by default.
+  const auto add_stretch = [&](std::unique_ptr<exporting::Export> e) {
+    if (options.span) e = std::make_unique<exporting::SpanExport>(std::move(e), *options.span);
+    exports.add(std::move(e));
+  };
   if (!options.gif.empty()) {
     const auto [width, height] =
         options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
     auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
     gif->hold_target(options.held_output(options.gif));
-    exports.add(std::move(gif));
+    add_stretch(std::move(gif));
   }
   if (!options.frames.empty()) {
-    exports.add(std::make_unique<exporting::FramesExporter>(options.frames));
+    add_stretch(std::make_unique<exporting::FramesExporter>(options.frames));
   }
   if (!options.video.empty()) {
     exporting::VideoSettings settings;
     settings.format = options.video_format.value_or(exporting::VideoFormat::mp4);
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
-    exports.add(exporting::make_video_export(
-        {options.video, settings, progress, options.held_output(options.video)}));
+    settings.per_picture = options.video_vfr;
+    const std::uint64_t from = options.span ? options.span->start : 0;
+    std::function<void(std::uint64_t)> run_progress = nullptr;
+    if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };
+    add_stretch(exporting::make_video_export(
+        {options.video, settings, run_progress, options.held_output(options.video)}));
   }
 }
 
@@ -176,22 +162,18 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err) {
 }
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {
-  if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
-  if (outcome.end == demo::RunEnd::signalled) note_stop_reported();
+  const bool stopped = outcome.end == demo::RunEnd::signalled;
+  if (const std::string line = outcome.line(); !line.empty() && (!stopped || claim_stop_line())) {
+    err << line << std::endl;
+  }
   return outcome.exit_status();
 }
 
-int run(const Options& options, services::Host& host, std::ostream& /*out*/, std::ostream& err) {
-  if (options.loop) return play_looped(options, host, err);
-  auto run = std::make_unique<demo::Run>(host, options.start_at ? options.start_at->scene : 1);
-  return play_timed(options, *run, {}, err);
-}
-
 int run(const Options& options, demo::PlayerHost& host, std::ostream& /*out*/, std::ostream& err) {
-  const demo::SeekTarget start = options.start_at.value_or(demo::SeekTarget{0, 1});
+  const demo::SeekTarget start = options.start_at.value_or(demo::kRunStart);
   if (options.loop) return play_looped(start, host, err);
   auto run = std::make_unique<demo::Run>(host, start);
-  return play_timed(options, *run, {}, err);
+  return play_timed(options, *run, {}, nullptr, err);
 }
 
 int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
@@ -206,24 +188,29 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   // The video takes a while: a progress line on a terminal.
   std::optional<ProgressLine> progress;
   if (!options.video.empty() && ProgressLine::is_terminal(stderr)) {
-    progress.emplace(stderr, "video", headless_scene_ticks());
+    progress.emplace(stderr, "video", demo::CheckpointTable::whole_run().timeline());
   }
   add_exports(options, out, exports,
               progress ? std::function<void(std::uint64_t)>(
                              [&progress](std::uint64_t t) { progress->update(t); })
                        : nullptr);
-  run.runtime.pacing.set_observer(&exports);
-  host.set_tick_listener(
-      [&exports](std::uint64_t t, const gfx::Screen& screen) { exports.on_tick(t, screen); });
-  int status = play_timed(options, run, {.before = [&exports] { exports.open(); }}, err);
-  host.set_tick_listener(nullptr);
-  run.runtime.pacing.set_observer(nullptr);
+  // The run feeds the exports; once it has returned they finish and go in place.
+  run.observe(&exports);
+  int status = play_timed(
+      options, run, {.before = [&exports] { exports.open(); }},
+      [&] {
+        exports.finish(run.runtime.host.tick_count(), run.screen);
+        exports.commit();
+      },
+      err);
+  run.observe(nullptr);
   if (progress) progress->clear();
   // A signal that came after the exports were in place still means no summary.
   if (const int signal = services::stop_request(); status == 0 && signal != 0) {
     status = report(demo::RunOutcome::stopped_by(signal), err);
   }
   if (status == 0) {
+    for (const std::string& line : written_lines(options)) err << line << '\n';
     const bool out_taken = options.trace || exports_to_standard_output(options);
     (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
                             << '\n';

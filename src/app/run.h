@@ -10,7 +10,6 @@
 #include "demo/run.h"
 #include "demo/seek.h"
 #include "platform/headless_host.h"
-#include "services/host.h"
 
 namespace vortex::app {
 
@@ -27,11 +26,9 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err);
 // Prints the outcome's line, if it has one, on err; returns its exit status.
 int report(const demo::RunOutcome& outcome, std::ostream& err);
 
-// Plays the demo on a pacing, displaying host (a window), honouring --start-at, --timing and
-// --loop. Returns the exit status: 0 at the end or after Escape, 1 after a run-time error,
-// 128 + n after signal n stopped the run.
-int run(const Options& options, services::Host& host, std::ostream& out, std::ostream& err);
-// The same on a host the watcher drives (the window): seeks, and --start-at a moment too.
+// Plays the demo on host (the window, or the headless host in tests), honouring --start-at,
+// --timing and --loop, and the watcher's seeks. Returns the exit status: 0 at the end or
+// after Escape, 1 after a run-time error, 128 + n after signal n stopped the run.
 int run(const Options& options, demo::PlayerHost& host, std::ostream& out, std::ostream& err);
 
 #ifdef VORTEX_HAVE_WINDOW

@@ -27,6 +27,9 @@ class TimingProbe final : public services::WaitObserver {
 
   void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
   void on_wait_return(std::uint64_t ticks) override;
+  void on_tick(std::uint64_t t, const gfx::Screen& screen) override {
+    if (next_ != nullptr) next_->on_tick(t, screen);
+  }
   void on_end(std::uint64_t ticks, const gfx::Screen& screen) override;
 
  private:

@@ -5,22 +5,9 @@
 
 #include "demo/scenes.h"
 #include "services/runtime.h"
+#include "services/virtual_clock.h"
 
 namespace vortex::demo {
-
-namespace {
-
-// The virtual clock: one tick each time a wait finds its end condition false.
-class VirtualClock final : public services::Host {
- public:
-  std::uint64_t tick_count() override { return ticks_; }
-  void idle(const gfx::Screen&) override { ++ticks_; }
-
- private:
-  std::uint64_t ticks_ = 0;
-};
-
-}  // namespace
 
 Checkpoint capture(const Demo& d, Position position) {
   Checkpoint c;
@@ -53,11 +40,16 @@ int Timeline::scene_at(std::uint64_t t) const {
   return scene;
 }
 
+std::uint64_t Timeline::scene_ticks(int scene) const {
+  const auto at = static_cast<std::size_t>(scene - 1);
+  return (scene < kSceneCount ? scene_starts[at + 1] : end) - scene_starts[at];
+}
+
 CheckpointTable CheckpointTable::starting() {
   CheckpointTable table;
   table.timeline_.scene_starts.fill(kRunTicks);
   table.timeline_.end = kRunTicks;
-  VirtualClock clock;
+  services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(clock, *screen);
   auto demo = std::make_unique<Demo>(*runtime);
@@ -76,15 +68,16 @@ void CheckpointTable::add(const Checkpoint& c) {
   checkpoints_.push_back(c);
 }
 
-void CheckpointTable::finish(std::uint64_t end) {
+void CheckpointTable::finish(std::uint64_t end, std::uint64_t waits) {
   timeline_.end = end;
+  timeline_.waits = waits;
   complete_ = true;
 }
 
 CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
   CheckpointTable table = starting();
   table.checkpoints_.clear();
-  VirtualClock clock;
+  services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(clock, *screen);
   auto demo = std::make_unique<Demo>(*runtime);
@@ -103,7 +96,12 @@ CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
     });
   } catch (const services::ProgramEnd&) {
   }
-  table.finish(clock.tick_count());
+  table.finish(clock.tick_count(), runtime->pacing.wait_calls());
+  return table;
+}
+
+const CheckpointTable& CheckpointTable::whole_run() {
+  static const CheckpointTable table = record();
   return table;
 }
 

@@ -40,38 +40,44 @@ Checkpoint capture(const Demo& d, Position position);
 // if it was, with nothing pending.
 void restore(Demo& d, const Checkpoint& checkpoint);
 
-// Where the scenes begin and the run ends, in ticks of a whole run. While a table is still
-// being filled, the scenes not yet reached begin at the end.
+// Where the scenes begin and the run ends, in ticks of a whole run, and its count of waits.
+// While a table is still being filled, the scenes not yet reached begin at the end.
 struct Timeline {
   std::array<std::uint64_t, kSceneCount> scene_starts{};
   std::uint64_t end = 0;
+  std::uint64_t waits = 0;
 
   // The scene in progress at tick t: the last to have begun by then.
   int scene_at(std::uint64_t t) const;
+  // The ticks scene 1 to 8 lasts, from its start to the next one's or the end.
+  std::uint64_t scene_ticks(int scene) const;
 };
 
 // Passes of a scene that can resume part-way (the spiral, the torus, the particles) between
-// two saved states: about 2 ms of fast-forwarding through the spiral natively, 20 ms in the
-// browser, where extended precision is done in software.
-inline constexpr int kPassesBetweenCheckpoints = 10;
+// two saved states: about 1 ms of fast-forwarding through the spiral natively, 10 ms in the
+// browser, where extended precision is done in software. 262 states of 89 KB.
+inline constexpr int kPassesBetweenCheckpoints = 5;
 
 class CheckpointTable {
  public:
   using SavedHook = std::function<void(const Checkpoint&)>;
 
-  // Runs the whole demo once on a virtual clock (about a tenth of a second), saving the state
-  // at each scene start and at every kPassesBetweenCheckpoints-th pass of the scenes that can
-  // resume part-way; on_saved is told each state as it is saved. A stop request ends it as it
-  // ends a run (StopRequested).
+  // Runs the whole demo once on the virtual clock (about a tenth of a second), saving the
+  // state at each scene start and at every kPassesBetweenCheckpoints-th pass of the scenes
+  // that can resume part-way; on_saved is told each state as it is saved. A stop request ends
+  // it as it ends a run (StopRequested).
   static CheckpointTable record(const SavedHook& on_saved = nullptr);
+  // The whole run recorded once for the process, when first asked for: the timeline every
+  // report, progress line and seek of the process uses, and the states seeks start from.
+  static const CheckpointTable& whole_run();
   // The table of a run whose states are saved elsewhere (by record, in another instance of
   // the program): only the state as the run begins, until add and finish fill it.
   static CheckpointTable starting();
   // The next state saved by record, in the order of the run; the first is the one the table
   // starts with and is skipped.
   void add(const Checkpoint& checkpoint);
-  // Every state has been added; the run ends at tick end.
-  void finish(std::uint64_t end);
+  // Every state has been added; the run ends at tick end, after waits waits.
+  void finish(std::uint64_t end, std::uint64_t waits = 0);
   bool complete() const { return complete_; }
 
   // The latest state saved with the counter below tick, from which a run on the virtual clock

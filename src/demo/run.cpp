@@ -32,11 +32,8 @@ std::string signal_name(int signal) {
   }
 }
 
-services::Host& pacing_host(services::Host& host, std::unique_ptr<FastForwardHost>& forward,
-                            int start_scene) {
-  if (start_scene <= 1) return host;
-  forward = std::make_unique<FastForwardHost>(host);
-  return *forward;
+bool is_run_start(SeekTarget target) {
+  return target.tick == 0 && target.scene <= 1;
 }
 
 }  // namespace
@@ -85,35 +82,41 @@ std::string RunOutcome::line() const {
   return "";
 }
 
-Run::Run(services::Host& host, int start_scene)
-    : start_scene_(start_scene),
-      runtime(pacing_host(host, forward_, start_scene), screen),
-      demo(runtime) {
-  // Escape still ends the run while it fast-forwards.
-  if (forward_) host.connect_keys(runtime.trap);
-}
-
 Run::Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states)
-    : seek_(std::make_unique<SeekHost>(host)),
-      start_(start),
-      states_(states),
-      runtime(*seek_, screen),
-      demo(runtime) {
+    : seek_(host), start_(start), states_(states), runtime(seek_, screen), demo(runtime) {
   host.connect_keys(runtime.trap);
 }
 
+void Run::observe(services::WaitObserver* observer) {
+  runtime.pacing.set_observer(observer);
+  seek_.set_observer(observer);
+}
+
 RunOutcome Run::play(const RunHooks& hooks) {
+  return guarded(
+      [&] {
+        if (hooks.before) hooks.before();
+        // A whole run from the opening on a host that does not seek needs no saved states.
+        if (is_run_start(start_) && !seek_.inner().seekable()) {
+          seek_.inner().set_tick(0);
+          run_sequence(demo, hooks.on_scene);
+        }
+        play_seekable(demo, seek_, states_ != nullptr ? *states_ : CheckpointTable::whole_run(),
+                      start_, hooks.on_scene);
+      },
+      RunOutcome{});
+}
+
+RunOutcome Run::then(const RunOutcome& played, const std::function<void()>& step) {
+  if (played.end != RunEnd::finished && played.end != RunEnd::escaped) return played;
+  if (!step) return played;
+  return guarded(step, played);
+}
+
+RunOutcome Run::guarded(const std::function<void()>& body, const RunOutcome& returned) {
   try {
-    if (hooks.before) hooks.before();
-    if (seek_) {
-      if (states_ != nullptr) play_seekable(demo, *seek_, *states_, start_, hooks.on_scene);
-      const CheckpointTable table = CheckpointTable::record();
-      play_seekable(demo, *seek_, table, start_, hooks.on_scene);
-    }
-    run_sequence(demo, [&](int scene) {
-      if (forward_ && scene == start_scene_) forward_->resume();
-      if (hooks.on_scene) hooks.on_scene(scene);
-    });
+    body();
+    return returned;
   } catch (const services::ProgramEnd&) {
     // A signal that came during the last steps, after the last wait, still stops the run.
     if (const int signal = services::stop_request()) return RunOutcome::stopped_by(signal);

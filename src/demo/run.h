@@ -1,14 +1,15 @@
-// One run of the demo on a host: the screen, the runtime services and the demo it owns, and
-// the one outcome every way the run can end maps to. The native program, the browser page and
-// the tests all play the demo through this class.
+// One run of the demo on a host: the screen, the runtime services and the demo it owns, its
+// start (from the opening or later) and its seeks, and the one outcome every way the run can
+// end maps to. The native program, the browser page and the tests all play the demo through
+// this class.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "demo/checkpoint.h"
 #include "demo/demo.h"
-#include "demo/fast_forward_host.h"
 #include "demo/seek.h"
 #include "demo/sequence.h"
 #include "gfx/screen.h"
@@ -55,16 +56,16 @@ struct RunHooks {
 
 class Run {
  public:
-  // A run on host. With start_scene above 1 the scenes before it run unseen on a virtual
-  // clock (Escape and stop requests still end the run), so that the chosen scene starts in
-  // exactly the state a whole run gives it; from its start the host paces and shows the run.
-  explicit Run(services::Host& host, int start_scene = 1);
-  // A run the watcher can seek in: it starts at start (a scene's start, or the moment its
-  // counter first reaches a tick) and goes wherever the watcher asks, each time in exactly the
-  // state a whole run is in there. play first runs the whole demo once on a virtual clock
-  // (about a tenth of a second) to save the states that make every seek quick, unless states
-  // saved elsewhere are given (the page's, which a worker saves while the run plays).
-  Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states = nullptr);
+  // A run on host from start: the opening by default, a scene's start, or the moment the
+  // counter first reaches a tick. A later start is reached unseen on the virtual clock from
+  // saved states, so that the run is there in exactly the state a whole run is in; the host
+  // then has its counter set to the start and paces and shows the run. On a host that seeks,
+  // the run goes wherever the watcher asks, each time in the same way. Escape and stop requests
+  // end the run wherever it is. The states are the whole run's (CheckpointTable::whole_run,
+  // recorded once per process) unless states saved elsewhere are given (the page's, which a
+  // worker saves while the run plays).
+  explicit Run(PlayerHost& host, SeekTarget start = kRunStart,
+               const CheckpointTable* states = nullptr);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -72,11 +73,23 @@ class Run {
   // the screen, the runtime and the demo stay as the run left them.
   RunOutcome play(const RunHooks& hooks = {});
 
+  // What follows a run that ended with the demo (the finale or a trapped key): step runs with
+  // the screen and the counter as the run left them (the exports finish and commit there),
+  // and a failed output or a stop request in it becomes the outcome. Any other outcome stays
+  // as it is, and step does not run.
+  RunOutcome then(const RunOutcome& played, const std::function<void()>& step);
+
+  // Tells observer every wait as it is called (the pacing observer), every tick the host's
+  // counter reaches, and end_program; null for none.
+  void observe(services::WaitObserver* observer);
+
  private:
-  // Declared first: the runtime below is built on it when the run starts at a later scene.
-  std::unique_ptr<FastForwardHost> forward_;
-  std::unique_ptr<SeekHost> seek_;
-  int start_scene_ = 1;
+  // Runs body, turning every way it ends by an exception into the outcome; returned when body
+  // returns.
+  RunOutcome guarded(const std::function<void()>& body, const RunOutcome& returned);
+
+  // Declared first: the runtime below is built on it.
+  SeekHost seek_;
   SeekTarget start_;
   const CheckpointTable* states_ = nullptr;
 

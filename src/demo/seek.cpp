@@ -57,21 +57,28 @@ std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t 
 }
 
 std::uint64_t SeekHost::tick_count() {
-  return forwarding_ ? virtual_ticks_ : inner_.tick_count();
+  return forwarding_ ? clock_.tick_count() : inner_.tick_count();
 }
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
     // The first wait to idle at the target tick has drawn all the tick's drawing: its
     // picture is the one on display during it.
-    if (virtual_ticks_ >= target_) {
+    if (clock_.tick_count() >= target_) {
       land(screen);
     } else {
-      ++virtual_ticks_;
+      clock_.idle(screen);
     }
     return;
   }
-  inner_.idle(screen);
+  if (observer_ == nullptr) {
+    inner_.idle(screen);
+  } else {
+    const std::uint64_t before = inner_.tick_count();
+    inner_.idle(screen);
+    const std::uint64_t after = inner_.tick_count();
+    for (std::uint64_t t = before + 1; t <= after; ++t) observer_->on_tick(t, screen);
+  }
   take_request();
 }
 
@@ -86,13 +93,13 @@ void SeekHost::poll_keys() {
 }
 
 void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to) {
-  virtual_ticks_ = from;
+  clock_.set_ticks(from);
   target_ = to;
   forwarding_ = true;
 }
 
 void SeekHost::start_from(std::uint64_t tick, const gfx::Screen& screen) {
-  virtual_ticks_ = tick;
+  clock_.set_ticks(tick);
   land(screen);
 }
 
@@ -103,7 +110,7 @@ void SeekHost::set_table(const CheckpointTable& table) {
 
 void SeekHost::land(const gfx::Screen& screen) {
   forwarding_ = false;
-  inner_.set_tick(virtual_ticks_);
+  inner_.set_tick(clock_.tick_count());
   // Paused, the picture stays on show; playing, the next wait shows it.
   if (inner_.paused()) inner_.show(screen);
 }

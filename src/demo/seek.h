@@ -11,7 +11,9 @@
 #include "demo/demo.h"
 #include "demo/sequence.h"
 #include "gfx/screen.h"
+#include "services/clock.h"
 #include "services/host.h"
+#include "services/virtual_clock.h"
 
 namespace vortex::demo {
 
@@ -61,9 +63,16 @@ struct SeekRequested {
   SeekTarget target;
 };
 
-// A real-time host the watcher drives, beyond what the demo sees of a host.
+// The start of the run: the state as the opening begins.
+inline constexpr SeekTarget kRunStart{0, 1};
+
+// A host a run is played on, beyond what the demo sees of a host: the counter can be set, and
+// the watcher of a window or a page may ask for seeks.
 class PlayerHost : public services::Host {
  public:
+  // Whether the watcher may ask for seeks: the run then records the whole run first (about a
+  // tenth of a second), to land every seek at once. The headless host does not seek.
+  virtual bool seekable() const { return true; }
   // The request made since the last call, taken once.
   virtual std::optional<SeekRequest> take_request() = 0;
   // The counter reads t from now on, paused or not.
@@ -75,9 +84,11 @@ class PlayerHost : public services::Host {
   virtual void set_timeline(const Timeline& /*timeline*/) {}
 };
 
-// The host a seekable run is played on: after a seek it runs the counter on the virtual clock
-// from the restored state to the target, without showing anything, then hands the counter and
-// the display to the player host, which paces and shows the run from there.
+// The host every run is played on, around the host that paces and shows it: when the run
+// starts later than the opening and after each seek, it runs the counter on the virtual clock
+// from the restored state to the target, without showing anything, then hands the counter
+// (set to the target) and the display to the inner host, which paces and shows the run from
+// there. An observer is told each tick the inner host's counter reaches.
 class SeekHost final : public services::Host {
  public:
   explicit SeekHost(PlayerHost& inner) : inner_(inner) {}
@@ -97,6 +108,9 @@ class SeekHost final : public services::Host {
   // The saved states, whose timeline tells where the seeks may go; play_seekable sets it, and
   // tells the player host the timeline.
   void set_table(const CheckpointTable& table);
+  // Told (on_tick) each tick the inner host's counter reaches, with the screen shown during
+  // the tick before; the unseen ticks of a fast-forward are not told.
+  void set_observer(services::WaitObserver* observer) { observer_ = observer; }
 
  private:
   void land(const gfx::Screen& screen);
@@ -107,8 +121,9 @@ class SeekHost final : public services::Host {
   PlayerHost& inner_;
   const CheckpointTable* table_ = nullptr;
   bool forwarding_ = false;
-  std::uint64_t virtual_ticks_ = 0;
+  services::VirtualClock clock_;  // while forwarding
   std::uint64_t target_ = 0;
+  services::WaitObserver* observer_ = nullptr;
 };
 
 // Plays the demo from start, and again from each target the watcher seeks, to its end

@@ -39,6 +39,10 @@ inline constexpr int kSceneCount = static_cast<int>(kScenes.size());
 // The ticks of a whole run on the virtual clock, from its start to the finale's end (a test
 // holds this to the run).
 inline constexpr std::uint64_t kRunTicks = 1887;
+// The tick at which each scene begins in a whole run on the virtual clock (a test holds this to
+// the run), so that a stretch named by scenes is checked before anything runs.
+inline constexpr std::array<std::uint64_t, 8> kSceneStartTicks{0,   73,   486,  656,
+                                                               996, 1053, 1229, 1739};
 
 // Scene 1 to kSceneCount.
 constexpr const Scene& scene(int number) {

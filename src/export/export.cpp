@@ -24,6 +24,9 @@ void ExportSet::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 void ExportSet::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   services::throw_if_stop_requested();
   for (const auto& e : exports_) e->finish(end_tick, screen);
+}
+
+void ExportSet::commit() {
   for (const auto& e : exports_) e->commit();
 }
 

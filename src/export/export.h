@@ -6,16 +6,26 @@
 //           directory); the run does not start when an export cannot be opened
 //   on_wait each pacing wait, as it is called (with the counter and the screen then)
 //   on_tick each time the counter reaches a new tick t, with the screen drawn while it stood
-//           at t - 1 (the headless host's tick listener)
-//   finish  at end_program (after the finale or Escape): completes the output, everything
+//           at t - 1
+//   finish  once the run has returned, when the demo ended (after the finale or Escape), with
+//           the counter and the screen as it left them: completes the output, everything
 //           written and on the disk, all but under its final name
 //   commit  once every export has finished: puts the output in place (a rename), so that a
 //           failure of any export leaves none of the others in place
+//
+// The run feeds them through one observer (demo::Run::observe); the caller finishes and
+// commits them after demo::Run::play has returned (ExportSet::finish).
 //
 // An export that is destroyed without having finished (after a run-time error, a stop, the
 // failure of another export) removes everything it wrote. The first failure is kept: that call
 // and every later one throw services::OutputError, "cannot write PATH: reason", and the run
 // ends with it.
+//
+// Failures, the one way across the exports and their parts: a step that can fail returns false
+// and says why in its last argument, `error` when it is the whole line ("cannot write PATH:
+// reason", from a step that knows the path: the output writer, the PNG writer) or `reason` for
+// the part after the colon (the video's muxer, the GIF's final copy); an export keeps the first
+// with fail and throws it with check.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +48,11 @@ class Export : public services::WaitObserver {
   virtual void open() {}
   void on_wait(services::WaitKind /*kind*/, std::uint64_t /*ticks*/,
                const gfx::Screen& /*screen*/) override {}
-  virtual void on_tick(std::uint64_t /*t*/, const gfx::Screen& /*screen*/) {}
+  void on_tick(std::uint64_t /*t*/, const gfx::Screen& /*screen*/) override {}
   // The run ended with the counter at end_tick and the screen as given.
   virtual void finish(std::uint64_t end_tick, const gfx::Screen& screen) = 0;
   // Every export finished: the output goes under its final name.
   virtual void commit() {}
-
-  // end_program: the export finishes.
-  void on_end(std::uint64_t ticks, const gfx::Screen& screen) final { finish(ticks, screen); }
 
   // False once the export has failed.
   bool ok() const { return error_.empty(); }
@@ -75,9 +82,11 @@ class ExportSet final : public Export {
   void open() override;
   void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) override;
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
-  // Finishes every export, then commits each. A stop requested as the run ends leaves every
-  // export unfinished; one requested while they commit, those not yet committed.
+  // Finishes every export. A stop requested as the run ends leaves every export unfinished.
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
+  // Commits each, once all have finished; a stop requested meanwhile leaves those not yet
+  // committed unfinished.
+  void commit() override;
 
  private:
   std::vector<std::unique_ptr<Export>> exports_;

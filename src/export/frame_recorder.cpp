@@ -64,12 +64,23 @@ std::optional<FrameStart> FrameRecorder::observe(std::uint64_t t, const gfx::Scr
     current_ = 1 - current_;
   }
   last_tick_ = t;
+  previous_start_ = current_start_;
   Frame& frame = buffers_[current_];
   frame.pixels = screen.pixels;
   frame.palette = screen.palette.entries;
   current_start_ = start.tick;
   ++frames_;
   return start;
+}
+
+std::optional<ShownFrame> FrameRecorder::closed() const {
+  if (frames_ < 2) return std::nullopt;
+  return ShownFrame{&previous(), previous_start_, current_start_};
+}
+
+ShownFrame FrameRecorder::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
+  if (empty()) observe(end_tick, screen);
+  return {&current(), current_start_, std::max(end_tick, last_tick_)};
 }
 
 }  // namespace vortex::exporting

@@ -1,8 +1,8 @@
 // The frames of a run on the virtual clock: the distinct pictures the display shows, each with
 // the tick from which it shows.
 //
-// Timing: the headless host calls its tick listener as the counter reaches t, with the screen
-// drawn while the counter stood at t - 1. That picture is what the display shows from tick
+// Timing: the run tells its exports each tick t the counter reaches, with the screen drawn
+// while the counter stood at t - 1. That picture is what the display shows from tick
 // t - 1 to tick t, so a frame the listener first sees at t starts at tick t - 1; the first
 // frame starts at tick 0, the start of the run. The end of the run closes the last frame.
 // What is drawn after the last tick (before the program ends) is never on display.
@@ -54,13 +54,27 @@ struct FrameStart {
   bool palette_changed = false;  // its palette differs from the frame before; true for the first
 };
 
-// Turns the tick-listener stream into frames, keeping the last two frames and nothing else.
+// A frame with the ticks it shows for: from start to end.
+struct ShownFrame {
+  const Frame* frame = nullptr;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+// Turns the ticks of a run into frames, keeping the last two frames and nothing else: the one
+// owner of the rules that open and close a frame, which every export of frames asks.
 class FrameRecorder {
  public:
-  // The screen the listener sees as the counter reaches t. Returns the start of a new frame
-  // when it differs from the last frame (current() then holds it and previous() the frame
-  // before), nothing when it does not. Ticks not after the last one seen are ignored.
+  // The screen seen as the counter reaches t. Returns the start of a new frame when it
+  // differs from the last frame (current() then holds it and previous() the frame before),
+  // nothing when it does not. Ticks not after the last one seen are ignored.
   std::optional<FrameStart> observe(std::uint64_t t, const gfx::Screen& screen);
+  // After an observe that started a frame: the frame it closed (previous(), from its start
+  // to the new frame's); none when the new frame is the first.
+  std::optional<ShownFrame> closed() const;
+  // The run ended with the counter at end_tick on screen: the last frame, shown until the
+  // end (or the last tick seen, if later). A run that showed no tick shows screen, from 0.
+  ShownFrame finish(std::uint64_t end_tick, const gfx::Screen& screen);
 
   bool empty() const { return frames_ == 0; }
   const Frame& current() const { return buffers_[current_]; }
@@ -74,6 +88,7 @@ class FrameRecorder {
   int current_ = 0;
   std::uint64_t frames_ = 0;
   std::uint64_t current_start_ = 0;
+  std::uint64_t previous_start_ = 0;
   std::uint64_t last_tick_ = 0;
 };
 

@@ -48,10 +48,11 @@ void FramesExporter::open() {
 void FramesExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
   if (list_.stream() == nullptr) return;
-  const std::uint64_t shown_from = recorder_.current_start();
   const std::optional<FrameStart> start = recorder_.observe(t, screen);
   if (!start) return;
-  if (recorder_.frame_count() > 1) write_duration(shown_from, start->tick);
+  if (const std::optional<ShownFrame> closed = recorder_.closed()) {
+    write_duration(closed->start, closed->end);
+  }
   write_picture(start->tick, screen);
   if (!ok()) {
     discard();  // the first failure stops the export
@@ -61,12 +62,11 @@ void FramesExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 
 void FramesExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (list_.stream() == nullptr && ok()) fail("cannot write the frames: the export is not open");
-  if (ok() && recorder_.empty()) {
-    recorder_.observe(end_tick, screen);
-    write_picture(0, screen);
-  }
   if (ok()) {
-    write_duration(recorder_.current_start(), std::max(end_tick, recorder_.last_tick_seen()));
+    const bool none_shown = recorder_.empty();
+    const ShownFrame last = recorder_.finish(end_tick, screen);
+    if (none_shown) write_picture(last.start, screen);
+    write_duration(last.start, last.end);
   }
   std::string reason;
   if (ok() && (!list_.commit(&reason) || !set_.prepare(&reason))) fail(reason);

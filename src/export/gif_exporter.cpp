@@ -76,10 +76,8 @@ void GifExporter::open() {
 void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
   if (scratch_ == nullptr) return;
-  const std::optional<FrameStart> start = recorder_.observe(t, screen);
-  if (!start) return;
-  if (recorder_.frame_count() > 1) close_frame(recorder_.previous(), pending_, start->tick);
-  pending_ = *start;
+  if (!recorder_.observe(t, screen)) return;
+  if (const std::optional<ShownFrame> closed = recorder_.closed()) close_frame(*closed);
   write_coded(false);
   if (!ok()) {
     discard();  // the first failure stops the export
@@ -90,8 +88,7 @@ void GifExporter::on_tick(std::uint64_t t, const gfx::Screen& screen) {
 void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   if (scratch_ == nullptr && ok()) fail("cannot write the GIF: the export is not open");
   if (ok()) {
-    if (recorder_.empty()) pending_ = *recorder_.observe(end_tick, screen);
-    close_frame(recorder_.current(), pending_, std::max(end_tick, recorder_.last_tick_seen()));
+    close_frame(recorder_.finish(end_tick, screen));
     write_coded(true);
     write_bytes({kTrailer});
   }
@@ -104,11 +101,11 @@ void GifExporter::finish(std::uint64_t end_tick, const gfx::Screen& screen) {
   scratch_ = nullptr;
 }
 
-void GifExporter::close_frame(const Frame& frame, const FrameStart& start, std::uint64_t end) {
+void GifExporter::close_frame(const ShownFrame& shown) {
   auto job = std::make_unique<FrameJob>();
   job->before = last_closed_;
-  job->frame = last_closed_ = std::make_shared<const Frame>(frame);
-  job->delay = frame_delay_centiseconds(start.tick, end);
+  job->frame = last_closed_ = std::make_shared<const Frame>(*shown.frame);
+  job->delay = frame_delay_centiseconds(shown.start, shown.end);
   FrameJob* given = job.get();
   jobs_.push_back(std::move(job));
   work_.submit([this, given](unsigned worker) {

@@ -56,8 +56,8 @@ class GifExporter final : public Export {
     CodedFrame coded;
   };
 
-  // Gives the frame that shows from start.tick to end to the coders.
-  void close_frame(const Frame& frame, const FrameStart& start, std::uint64_t end);
+  // Gives the frame, for the ticks it shows, to the coders.
+  void close_frame(const ShownFrame& shown);
   // Writes the coded frames in order: those done, or (all) every one.
   void write_coded(bool all);
   void write_bytes(const std::vector<std::uint8_t>& bytes);
@@ -71,7 +71,6 @@ class GifExporter final : public Export {
   bool opened_ = false;
   std::FILE* scratch_ = nullptr;  // the GIF with a table in every image; nameless
   FrameRecorder recorder_;
-  FrameStart pending_;  // the frame in recorder_.current(), written once its end is known
   PaletteTally palettes_;
   std::shared_ptr<const Frame> last_closed_;
   std::vector<GifFrameCoder> coders_;           // one per coding thread

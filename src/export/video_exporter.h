@@ -1,5 +1,6 @@
 // The whole run as a video, written with FFmpeg's libraries, frame for frame on the virtual
-// clock.
+// clock: the frames of the run (frame_recorder.h) as pictures (video_picture.h) through the
+// codec and the container (video_muxer.h, video_codecs.h) into the one output writer.
 //
 // The container and codec follow the format (from the file's extension, or given):
 //   mp4   H.264 (libx264), 4:2:0, CRF 14, preset veryfast, tuned for PSNR, chroma QP offset
@@ -7,10 +8,13 @@
 //         65536 t units)
 //   webm  VP9 (libvpx), 4:2:0, constant quality 24; timestamps in milliseconds
 //   mkv   FFV1, lossless RGB; timestamps in milliseconds
-// Without a rate, every frame of the run (see frame_recorder.h) is one video frame that
-// starts at its tick's time, t * 65536 / 1193182 s rounded to the container's unit, and the
-// last ends with the run. With a rate of N frames a second, output frame k shows the picture
-// on display at k / N s, up to the last instant before the end of the run.
+// By default the video has one frame per tick, at the tick rate of 1193182 / 65536 frames a
+// second: frame k shows the picture on display during tick k, from k * 65536 / 1193182 s
+// (rounded to the container's unit), a constant rate every player, editor and seek expects.
+// One frame per picture instead (per_picture): every frame of the run (see frame_recorder.h)
+// is one video frame that starts at its tick's time and the last ends with the run. With a
+// rate of N frames a second, output frame k shows the picture on display at k / N s, up to the
+// last instant before the end of the run.
 //
 // Each screen pixel becomes a block of the output: 1600x1200 (5x6 blocks) by default; another
 // size is filled by the sharp enlargement of the window (gfx/picture_scaler.h). The display
@@ -26,7 +30,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "export/export.h"
@@ -53,18 +56,17 @@ class VideoExporter final : public Export {
   }
 
  private:
-  struct Encoder;
-  // Encodes the frame shown from tick start to tick end.
-  void write_frame(const Frame& frame, std::uint64_t start, std::uint64_t end);
+  struct Coding;
+  // Encodes the frame for the ticks it shows.
+  void write_frame(const ShownFrame& shown);
   void fail_with(const std::string& reason);
 
   std::string path_;
   HeldTargetPtr held_;
   VideoSettings settings_;
-  std::unique_ptr<Encoder> encoder_;
-  OutputFile out_;  // the video as it is written, in place at commit
+  std::unique_ptr<Coding> coding_;  // from open to finish
+  OutputFile out_;                  // the video as it is written, in place at commit
   FrameRecorder recorder_;
-  std::uint64_t pending_start_ = 0;
   bool opened_ = false;
   std::function<void(std::uint64_t)> progress_;
 };

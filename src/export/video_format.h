@@ -23,7 +23,10 @@ struct VideoSettings {
   VideoFormat format = VideoFormat::mp4;
   int width = kDefaultVideoWidth;
   int height = kDefaultVideoHeight;
-  int fps = 0;  // 0: one video frame per frame of the run, at its exact time
+  // 0: one video frame per tick, at the tick rate, each exact; or, per_picture, one video
+  // frame per frame of the run, at its exact time
+  int fps = 0;
+  bool per_picture = false;
 };
 
 // Where output frame k of a constant-rate video falls: the last tick t with

@@ -3,13 +3,13 @@
 namespace vortex::platform {
 
 void HeadlessHost::idle(const gfx::Screen& screen) {
-  ++ticks_;
-  if (listener_) listener_(ticks_, screen);
+  clock_.idle(screen);
+  if (listener_) listener_(clock_.tick_count(), screen);
   poll_keys();
 }
 
 void HeadlessHost::poll_keys() {
-  while (next_byte_ < script_.size() && script_[next_byte_].t <= ticks_) {
+  while (next_byte_ < script_.size() && script_[next_byte_].t <= clock_.tick_count()) {
     const ScriptedByte& key = script_[next_byte_++];
     deliver_key_byte(key.byte, key.status);
   }

@@ -19,12 +19,16 @@ bool tick_condition_holds(TickCondition condition, float frame_counter);
 
 enum class WaitKind { hold, tick, tick_if };
 
-// Sees every call of a pacing wait, when it is called, and the start of end_program.
+// Sees every call of a pacing wait, when it is called, the ticks the counter reaches, and the
+// start of end_program.
 class WaitObserver {
  public:
   virtual ~WaitObserver() = default;
   virtual void on_wait(WaitKind kind, std::uint64_t ticks, const gfx::Screen& screen) = 0;
-  virtual void on_end(std::uint64_t ticks, const gfx::Screen& screen) = 0;
+  // The counter reached tick t during a wait; screen is the picture drawn while it stood at
+  // t - 1, the one on display from tick t - 1 to t (demo::SeekHost tells these).
+  virtual void on_tick(std::uint64_t /*t*/, const gfx::Screen& /*screen*/) {}
+  virtual void on_end(std::uint64_t /*ticks*/, const gfx::Screen& /*screen*/) {}
   // The wait called last returns, with the counter at ticks (not after an Escape, which ends
   // the program from inside the wait).
   virtual void on_wait_return(std::uint64_t /*ticks*/) {}

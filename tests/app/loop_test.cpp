@@ -28,37 +28,28 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
-// A headless host whose counter stood at `start` when the run began, as a window's does after
-// days of looping.
-class LateHost : public platform::HeadlessHost {
- public:
-  explicit LateHost(std::uint64_t start) : start_(start) {}
-  std::uint64_t tick_count() override { return start_ + HeadlessHost::tick_count(); }
-
- private:
-  std::uint64_t start_;
-};
-
-// A looping run on the headless host, ended by Escape once the counter reaches escape_at;
-// frames[t] is the screen as the counter reached t.
+// A looping run on the headless host, ended by Escape at the escape_at-th tick the counter
+// reaches across the passes (each pass counts from its own start); frames[k] is the screen as
+// the counter reached a tick the k-th time.
 struct LoopedRun {
-  LoopedRun(int start_scene, std::uint64_t escape_at, std::uint64_t host_start = 0)
-      : host(host_start) {
-    host.set_tick_listener([this](std::uint64_t t, const gfx::Screen& screen) {
-      EXPECT_EQ(t, frames.size()) << "one frame per tick";
+  LoopedRun(int start_scene, std::uint64_t escape_at, std::uint64_t host_start = 0) {
+    // Each pass sets the counter to the run's, whatever it stood at.
+    host.set_tick(host_start);
+    host.set_tick_listener([this, escape_at](std::uint64_t, const gfx::Screen& screen) {
       bool grey = screen.palette.entries[7] == kDefaultGrey;
       for (std::uint8_t p : screen.pixels) grey = grey && p == 7;
       frames.push_back({exporting::pixels_crc(screen), exporting::palette_crc(screen), grey});
+      // The key arrives in this tick, after the screen is seen.
+      if (frames.size() == escape_at + 1) host.schedule_key_byte(0, services::kEscapeScanCode, 0);
     });
-    host.schedule_key_byte(escape_at, services::kEscapeScanCode, 0);
     Options options;
     options.loop = true;
     if (start_scene > 1) options.start_at = demo::SeekTarget{0, start_scene};
     status = run(options, host, out, err);
   }
 
-  LateHost host;
-  std::vector<Frame> frames{Frame{}};  // nothing is shown before tick 1
+  platform::HeadlessHost host;
+  std::vector<Frame> frames{Frame{}};  // frames[k]: as the counter reached a tick the k-th time
   std::ostringstream out;
   std::ostringstream err;
   int status = -1;

@@ -122,9 +122,10 @@ TEST(ParseOptions, HelpPrintsUsageListingEveryOption) {
     ASSERT_EQ(r.exit_status, 0);
     EXPECT_NE(r.message.find("Usage"), std::string::npos);
     for (const char* option :
-         {"--headless", "--trace", "--png-at", "--gif", "--frames", "--fullscreen", "--scale",
-          "--aspect", "--integer-scale", "--shot-size", "--start-at", "--timing", "--loop",
-          "--video", "--video-format", "--video-fps", "--export-size", "--version"}) {
+         {"--headless",   "--trace",     "--png-at", "--gif",           "--frames",
+          "--fullscreen", "--scale",     "--aspect", "--integer-scale", "--shot-size",
+          "--start-at",   "--timing",    "--loop",   "--video",         "--video-format",
+          "--video-fps",  "--video-vfr", "--end-at", "--export-size",   "--version"}) {
       EXPECT_NE(r.message.find(option), std::string::npos) << option;
     }
   }
@@ -276,6 +277,39 @@ TEST_F(OutputPaths, ExportsToWritablePlacesAreAccepted) {
   EXPECT_EQ(r.options.frames, in_dir("frames"));
   EXPECT_TRUE(r.options.virtual_clock());
   EXPECT_FALSE(fs::exists(in_dir("frames"))) << "parsing creates nothing";
+}
+
+TEST_F(OutputPaths, AStretchOfTheExportsFromTheStartAndEnd) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<exporting::TickSpan> span;
+  } cases[] = {
+      {{"--gif", in_dir("a.gif"), "--start-at", "face", "--end-at", "sweeps"},
+       exporting::TickSpan{656, 996}},
+      {{"--video", in_dir("a.mp4"), "--start-at", "0:30", "--end-at", "0:40"},
+       exporting::TickSpan{546, 728}},
+      {{"--frames", in_dir("f"), "--end-at", "8"}, exporting::TickSpan{0, 1739}},
+      {{"--gif", in_dir("a.gif"), "--start-at", "tick:1886"}, exporting::TickSpan{1886, 1887}},
+      {{"--gif", in_dir("a.gif"), "--end-at", "1:43.65"}, exporting::TickSpan{0, 1887}},
+      {{"--gif", in_dir("a.gif"), "--end-at", "tick:1887"}, exporting::TickSpan{0, 1887}},
+      {{"--gif", in_dir("a.gif")}, std::nullopt},
+      // Without an export to hold it there is no stretch: the run is as ever.
+      {{"--headless", "--start-at", "torus"}, std::nullopt},
+      {{"--png-at", "700", in_dir("a.png"), "--start-at", "torus"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = parse(c.args);
+    ASSERT_FALSE(r.exit_status) << r.message;
+    EXPECT_EQ(r.options.span, c.span) << c.args[0] << " " << c.args.back();
+  }
+}
+
+TEST_F(OutputPaths, TheVideoHasOneFrameATickUnlessAskedOtherwise) {
+  EXPECT_FALSE(parse({"--video", in_dir("a.mp4")}).options.video_vfr);
+  const ParseResult vfr = parse({"--video", in_dir("a.mp4"), "--video-vfr"});
+  ASSERT_FALSE(vfr.exit_status) << vfr.message;
+  EXPECT_TRUE(vfr.options.video_vfr);
+  EXPECT_EQ(vfr.options.video_fps, 0);
 }
 
 TEST_F(OutputPaths, TheVideoTakesItsFormatFromTheExtensionOrTheOption) {

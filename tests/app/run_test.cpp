@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "child_process.h"
 #include "data/reference_trace.h"
+#include "demo/checkpoint.h"
 #include "demo/scenes.h"
 #include "demo/sequence.h"
 #include "gfx/runtime_error.h"
@@ -100,32 +101,37 @@ TEST(Timing, LeavesTheTraceAsItIs) {
   EXPECT_EQ(traces[0], traces[1]);
 }
 
-// --start-at: the scenes before run unseen on a virtual clock, the rest on the real host.
-TEST(StartAt, TheSkippedOpeningPassesNoTimeOnTheRealHost) {
+// --start-at: the scenes before are reached unseen, then the host plays on with its counter
+// set to the run's.
+TEST(StartAt, TheSkippedOpeningPassesNoTimeOnTheHostWhoseCounterIsTheRuns) {
   std::ostringstream out, err;
   platform::HeadlessHost whole;
   ASSERT_EQ(run(Options{}, whole, out, err), 0);
 
   Options from_spiral;
   from_spiral.start_at = demo::SeekTarget{0, 2};
-  platform::HeadlessHost real;
-  ASSERT_EQ(run(from_spiral, real, out, err), 0);
-  EXPECT_EQ(real.tick_count(), whole.tick_count() - kOpeningTicks);
+  platform::HeadlessHost later;
+  std::vector<std::uint64_t> ticks;
+  later.set_tick_listener([&](std::uint64_t t, const gfx::Screen&) { ticks.push_back(t); });
+  ASSERT_EQ(run(from_spiral, later, out, err), 0);
+  ASSERT_EQ(ticks.size(), whole.tick_count() - kOpeningTicks) << "the host idles from the spiral";
+  EXPECT_EQ(ticks.front(), kOpeningTicks + 1);
+  EXPECT_EQ(later.tick_count(), whole.tick_count());
   EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
-TEST(StartAt, EscapeStillEndsTheRunWhileFastForwarding) {
+TEST(StartAt, EscapeDuringTheUnseenStartEndsTheRunAsTheStartSceneBegins) {
   Options from_finale;
   from_finale.start_at = demo::SeekTarget{0, 8};
-  platform::HeadlessHost real;
-  real.schedule_key_byte(0, 0x01, 0x00);
+  platform::HeadlessHost later;
+  later.schedule_key_byte(0, 0x01, 0x00);
   std::ostringstream out, err;
   from_finale.timing = true;
-  ASSERT_EQ(run(from_finale, real, out, err), 0);
+  ASSERT_EQ(run(from_finale, later, out, err), 0);
   const std::vector<std::string> lines = lines_of(err.str());
-  ASSERT_EQ(lines.size(), 4u) << err.str();  // heads, the opening, whole run, verdict
-  EXPECT_TRUE(std::regex_search(lines[1], std::regex("^timing: opening +0 +73 "))) << lines[1];
-  EXPECT_EQ(lines[3], "timing: off the headless ticks: opening -73");
+  ASSERT_EQ(lines.size(), 4u) << err.str();  // heads, the finale, whole run, verdict
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex("^timing: finale +0 "))) << lines[1];
+  EXPECT_EQ(later.tick_count(), demo::CheckpointTable::whole_run().timeline().scene_starts[7]);
 }
 
 // A standard output that cannot be written (the trace sent to a full disk) fails the run.

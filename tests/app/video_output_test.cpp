@@ -35,12 +35,12 @@ TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
         [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
         [](std::int64_t) { return false; }))
         << error;
-    EXPECT_EQ(pts.size(), 1471u);
+    EXPECT_EQ(pts.size(), 1887u) << "one frame per tick";
     EXPECT_EQ(av_cmp_q(info.time_base, c.time_base), 0);
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(pts.front(), 0);
-    // The last frame starts at tick 1850: 101.612 s.
-    EXPECT_EQ(pts.back(), std::llround(1850 * 65536.0 / 1193182.0 / av_q2d(info.time_base)));
+    // The last frame starts at tick 1886: 103.587 s.
+    EXPECT_EQ(pts.back(), std::llround(1886 * 65536.0 / 1193182.0 / av_q2d(info.time_base)));
   }
 }
 

@@ -220,6 +220,7 @@ TEST(CheckpointTableTest, TimelineIsTheWholeRunsScenesAndEnd) {
   EXPECT_EQ(std::vector<std::uint64_t>(timeline.scene_starts.begin(), timeline.scene_starts.end()),
             starts);
   EXPECT_EQ(timeline.end, kRunTicks);
+  EXPECT_EQ(starts, std::vector<std::uint64_t>(kSceneStartTicks.begin(), kSceneStartTicks.end()));
   EXPECT_EQ(timeline.scene_at(0), 1);
   EXPECT_EQ(timeline.scene_at(starts[2] - 1), 2);
   EXPECT_EQ(timeline.scene_at(starts[2]), 3);

@@ -139,5 +139,39 @@ TEST(FrameRecorder, ScriptedRunGivesOneFramePerChange) {
   EXPECT_EQ(rects[5], (Rect{0, 0, 1, 1}));
 }
 
+TEST(FrameRecorder, EachFrameClosesWhereTheNextStartsAndTheLastWithTheRun) {
+  const testing::ScriptedRun run = opening_like_run();
+  FrameRecorder recorder;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> shown;
+  for (std::size_t s = 0; s < run.shown.size(); ++s) {
+    if (!recorder.observe(s + 1, run.shown[s])) continue;
+    if (const std::optional<ShownFrame> closed = recorder.closed()) {
+      EXPECT_EQ(closed->frame, &recorder.previous());
+      shown.emplace_back(closed->start, closed->end);
+    } else {
+      EXPECT_TRUE(shown.empty()) << "only the first frame closes none";
+    }
+  }
+  const ShownFrame last = recorder.finish(run.end_tick(), run.shown.back());
+  EXPECT_EQ(last.frame, &recorder.current());
+  shown.emplace_back(last.start, last.end);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                       {0, 3}, {3, 4}, {4, 6}, {6, 9}, {9, 10}, {10, 12}}));
+
+  // The end never comes before the last tick seen.
+  EXPECT_EQ(recorder.finish(5, run.shown.back()).end, 12u);
+}
+
+TEST(FrameRecorder, ARunThatShowedNoTickIsOneFrameOfTheScreenFromTick0) {
+  gfx::Screen screen;
+  put_pixel(screen, 3, 4, 9);
+  FrameRecorder recorder;
+  const ShownFrame only = recorder.finish(0, screen);
+  EXPECT_EQ(only.start, 0u);
+  EXPECT_EQ(only.end, 0u);
+  EXPECT_EQ(only.frame->pixels, screen.pixels);
+  EXPECT_FALSE(recorder.closed());
+}
+
 }  // namespace
 }  // namespace vortex::exporting

@@ -25,8 +25,10 @@ std::string trace_of_a_whole_run() {
   std::ostringstream out;
   TraceWriter writer(out);
   writer.open();
-  run->runtime.pacing.set_observer(&writer);
-  EXPECT_EQ(run->play().end, demo::RunEnd::finished);
+  run->observe(&writer);
+  const demo::RunOutcome outcome =
+      run->then(run->play(), [&] { writer.finish(run->runtime.host.tick_count(), run->screen); });
+  EXPECT_EQ(outcome.end, demo::RunEnd::finished);
   return out.str();
 }
 

@@ -107,7 +107,11 @@ TEST_F(SafeOutput, EightRunsOnOneGifAllSucceedAndLeaveOneCompleteFile) {
   }
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(exit_status(runs[i], kRunGuard), 0) << "run " << i;
-    EXPECT_EQ(err("run" + std::to_string(i)), "") << "run " << i;
+    // One line, what the run made.
+    const std::string said = err("run" + std::to_string(i));
+    EXPECT_EQ(said.rfind("vortex: wrote " + gif + " (320×200 GIF, 103.64 s, 1.07 MB)\n", 0), 0u)
+        << "run " << i << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   EXPECT_EQ(entries(out), std::vector<std::string>{"same.gif"});
   EXPECT_TRUE(slurp(gif) == reference_gif()) << "the GIF is one run's, whole";

@@ -58,6 +58,8 @@ TEST_F(StartUpRun, TheOpeningTracesTheGreyHoldAndTheEndOnTheRamp) {
   trace.open();
   runtime.pacing.set_observer(&trace);
   run_start_up_and_end();
+  // The caller of the run finishes the trace where the run ended.
+  trace.finish(host.tick_count(), screen);
   const std::vector<std::string> lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 3u) << out.str();
   EXPECT_EQ(lines[0], "# n\tkind\tt\tpixels_crc\tpalette_crc");

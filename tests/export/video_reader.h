@@ -32,6 +32,7 @@ struct VideoInfo {
   int width = 0, height = 0;
   AVRational sample_aspect{0, 1};
   AVRational time_base{0, 1};
+  AVRational frame_rate{0, 1};          // the stream's, as the container gives or guesses it
   std::int64_t container_duration = 0;  // in AV_TIME_BASE units, as the container says
   std::int64_t stream_duration = 0;     // in the stream's time base, where it says
   std::string pixel_format;
@@ -41,9 +42,12 @@ struct VideoInfo {
 // Calls each_frame for every frame in presentation order, its pixels filled when
 // wants_pixels says so of its time stamp (always without it). False, with the reason, when
 // the file cannot be read.
+// With seek_to (seconds) the reading starts as a player's seek does: at the key frame at or
+// before that moment, decoding from there and giving only the first frame at or after it.
 inline bool read_video(const std::string& path, VideoInfo& info, std::string* error,
                        const std::function<void(const VideoFrame&)>& each_frame = nullptr,
-                       const std::function<bool(std::int64_t pts)>& wants_pixels = nullptr) {
+                       const std::function<bool(std::int64_t pts)>& wants_pixels = nullptr,
+                       double seek_to = -1) {
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
     *error = "cannot open " + path;
@@ -67,7 +71,15 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
     info.sample_aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
     info.stream_duration = stream->duration;
     info.time_base = stream->time_base;
+    info.frame_rate = stream->r_frame_rate;
     info.container_duration = format->duration;
+  }
+  std::int64_t from = 0;  // with seek_to, the first pts given
+  bool given = false;
+  if (ok && seek_to >= 0) {
+    const AVStream* stream = format->streams[0];
+    from = static_cast<std::int64_t>(std::ceil(seek_to / av_q2d(stream->time_base) - 1e-6));
+    ok = av_seek_frame(format, 0, from, AVSEEK_FLAG_BACKWARD) >= 0;
   }
   const auto take = [&](bool flushing) {
     while (true) {
@@ -82,6 +94,8 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
       VideoFrame out;
       out.pts = frame->best_effort_timestamp;
       out.duration = frame->pkt_duration;
+      if (seek_to >= 0 && (given || out.pts < from)) continue;
+      given = true;
       if (!wants_pixels || wants_pixels(out.pts)) {
         if (sws == nullptr) {
           sws = sws_getContext(
@@ -101,12 +115,12 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
       if (each_frame) each_frame(out);
     }
   };
-  while (ok && av_read_frame(format, packet) >= 0) {
+  while (ok && !(seek_to >= 0 && given) && av_read_frame(format, packet) >= 0) {
     if (avcodec_send_packet(codec, packet) < 0) ok = false;
     av_packet_unref(packet);
     take(false);
   }
-  if (ok) {
+  if (ok && !(seek_to >= 0 && given)) {
     avcodec_send_packet(codec, nullptr);
     take(true);
   }
@@ -121,6 +135,22 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
 
 // The screen as the export must show it at width x height: each pixel an exact block, or
 // the sharp enlargement for other sizes.
+// The frame a seek to `seconds` shows first (see read_video), with its pixels.
+inline bool seek_video(const std::string& path, double seconds, VideoFrame& frame,
+                       std::string* error) {
+  VideoInfo info;
+  bool found = false;
+  const bool ok = read_video(
+      path, info, error,
+      [&](const VideoFrame& f) {
+        frame = f;
+        found = true;
+      },
+      nullptr, seconds);
+  if (ok && !found) *error = "no frame at or after " + std::to_string(seconds) + " s";
+  return ok && found;
+}
+
 inline std::vector<std::uint32_t> expected_picture(const gfx::Screen& screen, int width,
                                                    int height) {
   std::vector<std::uint32_t> rgb;

@@ -59,13 +59,48 @@ class VideoExport : public ExportDirTest {
   }
 };
 
-TEST_F(VideoExport, EachFrameStartsAtItsTickAndTheVideoLastsTheRun) {
+TEST_F(VideoExport, HasOneFrameForEachTickAtTheTickRate) {
+  const ScriptedRun run = opening_like_run();
+  for (const Format& f : kFormats) {
+    SCOPED_TRACE(f.extension);
+    VideoSettings settings;
+    settings.format = f.format;
+    VideoInfo info;
+    const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+    // Exactly in the mp4; Matroska gives each frame's duration to the nanosecond.
+    if (f.format == VideoFormat::mp4) {
+      EXPECT_EQ(av_cmp_q(info.frame_rate, AVRational{1193182, 65536}), 0);
+    }
+    EXPECT_NEAR(av_q2d(info.frame_rate), 1193182.0 / 65536.0, 1e-6)
+        << info.frame_rate.num << "/" << info.frame_rate.den;
+    ASSERT_EQ(frames.size(), run.shown.size());
+    const double unit = av_q2d(info.time_base);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      EXPECT_EQ(frames[k].pts, std::llround(tick_seconds(static_cast<double>(k)) / unit)) << k;
+      const std::vector<std::uint32_t> exact =
+          expected_picture(run.shown[k], info.width, info.height);
+      if (f.lossless) {
+        EXPECT_TRUE(frames[k].pixels == exact) << "frame " << k;
+      } else {
+        EXPECT_GE(testing::psnr(exact, frames[k].pixels), 40.0) << "frame " << k;
+      }
+    }
+    if (f.format == VideoFormat::mp4) {
+      EXPECT_EQ(info.stream_duration, 12 * 65536);
+    }
+    EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, tick_seconds(12),
+                0.001);
+  }
+}
+
+TEST_F(VideoExport, OnePerPictureEachFrameStartsAtItsTickAndTheVideoLastsTheRun) {
   const ScriptedRun run = opening_like_run();
   const std::vector<std::uint64_t> starts = {0, 3, 4, 6, 9, 10};  // see opening_like_run
   for (const Format& f : kFormats) {
     SCOPED_TRACE(f.extension);
     VideoSettings settings;
     settings.format = f.format;
+    settings.per_picture = true;
     VideoInfo info;
     const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
     EXPECT_EQ(info.codec, f.codec);
@@ -136,8 +171,8 @@ TEST_F(VideoExport, OtherSizesKeepTheDisplayAt4By3) {
     EXPECT_EQ(info.height, c.height);
     EXPECT_EQ(av_cmp_q(info.sample_aspect, c.sample_aspect), 0)
         << info.sample_aspect.num << ":" << info.sample_aspect.den;
-    ASSERT_EQ(frames.size(), 6u);
-    EXPECT_TRUE(frames[2].pixels == expected_picture(run.shown[4], c.width, c.height));
+    ASSERT_EQ(frames.size(), 12u);
+    EXPECT_TRUE(frames[4].pixels == expected_picture(run.shown[4], c.width, c.height));
   }
 }
 

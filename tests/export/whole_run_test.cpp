@@ -4,10 +4,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,8 @@ TEST_F(WholeRun, TheGifShowsEveryFrameForItsTicks) {
   EXPECT_EQ(movie.total_delay(), static_cast<long long>(services::tick_centiseconds(end_tick)));
 }
 
-// The whole demo to the frames export and the default video (1600x1200 .mp4), made once for
+// The whole demo to the frames export and the default video (1600x1200 .mp4, one frame per
+// tick), made once for
 // the test binary, with the screens of a frame of each scene kept to compare.
 class WholeRunVideo : public ::testing::Test {
  protected:
@@ -190,14 +193,52 @@ TEST_F(WholeRunVideo, TheVideoHasEveryFrameAtItsTimeAndLastsTheRun) {
   EXPECT_EQ(info.width, 1600);
   EXPECT_EQ(info.height, 1200);
   EXPECT_EQ(av_cmp_q(info.sample_aspect, AVRational{1, 1}), 0) << "square pixels, 4:3";
-  ASSERT_EQ(pts.size(), starts.size());
+  // One frame per tick, at the tick rate.
+  EXPECT_EQ(av_cmp_q(info.frame_rate, AVRational{1193182, 65536}), 0);
+  ASSERT_EQ(pts.size(), end_tick);
+  EXPECT_EQ(pts.size(), 1887u);
   for (std::size_t k = 0; k < pts.size(); ++k) {
-    EXPECT_EQ(pts[k], static_cast<std::int64_t>(starts[k]) * 65536) << "frame " << k;
+    EXPECT_EQ(pts[k], static_cast<std::int64_t>(k) * 65536) << "frame " << k;
   }
   EXPECT_EQ(info.stream_duration, static_cast<std::int64_t>(end_tick) * 65536);
   EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, 103.644232, 0.001);
   ASSERT_EQ(quality.size(), kept.size());
   for (const auto& [tick, db] : quality) EXPECT_GE(db, 40.0) << "the frame from tick " << tick;
+}
+
+TEST_F(WholeRunVideo, ASeekAtAnyMomentGivesThePictureOnDisplayThen) {
+  // Every picture as played from the start, then the frame a seek to each moment decodes, the
+  // way ffmpeg -ss seeks: back to a key frame, then the first frame at or after the moment (up
+  // to the last frame's start, 103.587 s).
+  std::map<std::int64_t, std::vector<std::uint32_t>> played;
+  const std::vector<double> moments = {0.0, 2.0, 4.0, 4.02, 37.5, 60.0, 88.8, 102.0, 103.58};
+  const auto first_at_or_after = [](double seconds) {
+    return static_cast<std::int64_t>(std::ceil(seconds * 1193182.0 / 65536.0 - 1e-9)) * 65536;
+  };
+  std::set<std::int64_t> wanted;
+  for (const double m : moments) wanted.insert(first_at_or_after(m));
+  testing::VideoInfo info;
+  std::string read_error;
+  ASSERT_TRUE(testing::read_video(
+      video_path(), info, &read_error,
+      [&](const testing::VideoFrame& f) {
+        if (wanted.count(f.pts) != 0) played[f.pts] = f.pixels;
+      },
+      [&](std::int64_t pts) { return wanted.count(pts) != 0; }))
+      << read_error;
+  for (const double m : moments) {
+    SCOPED_TRACE(m);
+    testing::VideoFrame sought;
+    ASSERT_TRUE(testing::seek_video(video_path(), m, sought, &read_error)) << read_error;
+    const std::int64_t at = first_at_or_after(m);
+    EXPECT_EQ(sought.pts, at) << "the tick on display then, or the next within 55 ms";
+    EXPECT_TRUE(sought.pixels == played[at]);
+  }
+  // The grey opening is on display at 2 s.
+  testing::VideoFrame two;
+  ASSERT_TRUE(testing::seek_video(video_path(), 2.0, two, &read_error)) << read_error;
+  ASSERT_TRUE(kept.count(0) != 0);
+  EXPECT_GE(testing::psnr(testing::expected_picture(kept[0], 1600, 1200), two.pixels), 40.0);
 }
 
 }  // namespace

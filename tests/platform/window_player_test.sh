@@ -129,6 +129,9 @@ wait "$pid" || status=$?
 
 echo "-- the on-screen display in full screen"
 start --fullscreen --start-at face
+# A window opened full screen may be made again as it goes full screen: the one that stays.
+sleep 1
+window="$(xdotool search --onlyvisible --pid "$pid" --class vortex | tail -1)"
 key space
 shoot_after 3
 capture "$scratch/osd-full.png"

@@ -63,6 +63,8 @@ class WebHost final : public demo::PlayerHost {
   void request(const demo::SeekRequest& request);
   void set_states(const demo::CheckpointTable& states) { states_ = &states; }
   std::optional<demo::SeekRequest> take_request() override;
+  // The virtual clock plays the whole run as it is.
+  bool seekable() const override { return !options_.virtual_clock; }
   void set_tick(std::uint64_t t) override;
   void show(const gfx::Screen& screen) override { present_if_changed(screen); }
   void set_timeline(const demo::Timeline& timeline) override { timeline_ = timeline; }

@@ -1,0 +1,72 @@
+// The codec and the container of one video, FFmpeg's libraries behind them: pictures in, each
+// with the ticks it shows for, packets out into the container, and the container's bytes
+// into a stdio stream. A stream that can seek (a file, written in place) gets the container
+// whole, its index at the end; one that cannot (a pipe, a device) gets it as it is made, the
+// mp4 in fragments.
+//
+// Timestamps: without a rate, in units of 1/1193182 s (exact: tick t is 65536 t units) where
+// the container keeps them (mp4), else to its unit (milliseconds); each packet's duration is
+// the difference of the rounded ends, so that the last frame ends exactly with the run. With
+// a rate of N frames a second, frame k is k / N s.
+//
+// Every step that can fail returns false with the reason, a phrase.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export/video_codecs.h"
+#include "export/video_format.h"
+
+namespace vortex::exporting {
+
+class VideoMuxer {
+ public:
+  VideoMuxer() = default;
+  ~VideoMuxer();
+  VideoMuxer(const VideoMuxer&) = delete;
+  VideoMuxer& operator=(const VideoMuxer&) = delete;
+
+  // Opens the codec and the container, writing the header into sink.
+  bool open(const VideoSettings& settings, std::FILE* sink, bool seekable, std::string* reason);
+  // A frame of the size and pixel format to draw the next picture into: one the encoder no
+  // longer holds, so that no frame's buffers are made afresh.
+  AVFrame* frame_to_fill(std::string* reason);
+  // Encodes the frame to show from start to end, in units of the codec's time base (ticks
+  // times 65536 without a rate, frames with one), and writes the packets that come out.
+  bool encode(AVFrame* frame, std::int64_t start, std::int64_t end, std::string* reason);
+  // The last packets and the container's end, everything handed to the sink.
+  bool close(std::string* reason);
+
+ private:
+  // Sends one frame (or, with null, the end) and writes the packets that come out.
+  bool send(AVFrame* sent, std::string* reason);
+  // Why the container failed: the sink's error, or FFmpeg's.
+  bool failed(int code, std::string* reason) const;
+
+  static int write_packet(void* opaque, std::uint8_t* data, int size);
+  static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
+
+  VideoSettings settings_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVStream* stream_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  std::vector<AVFrame*> frames_;  // made as needed, reused once the encoder lets them go
+  std::FILE* sink_ = nullptr;
+  bool seekable_ = false;
+  int write_errno_ = 0;
+  // The end of each frame sent, by its time stamp in the codec's units (for the packets'
+  // durations, which follow the frames' ends exactly).
+  std::map<std::int64_t, std::int64_t> ends_;
+};
+
+}  // namespace vortex::exporting

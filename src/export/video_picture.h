@@ -1,0 +1,51 @@
+// A frame of the run as the picture a video frame holds: the screen's colours through its
+// palette, each screen pixel a block of the output size (or the window's sharp enlargement for
+// another size), then in the encoder's pixel format: RGB as it is, or BT.709 Y'CbCr 4:2:0 in
+// the limited range, converted here, row by row, so that an edge between two blocks mixes only
+// the colours on its two sides. The buffers are made once and reused for every frame.
+#pragma once
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstdint>
+#include <vector>
+
+#include "export/frame_recorder.h"
+#include "gfx/picture_scaler.h"
+
+namespace vortex::exporting {
+
+class VideoPicture {
+ public:
+  // Pictures of width x height, into frames of the pixel format (AV_PIX_FMT_YUV420P or
+  // AV_PIX_FMT_BGR0).
+  VideoPicture(int width, int height, AVPixelFormat pixels);
+
+  // Puts what shown shows into the planes of into, a writable frame of the size and format.
+  void convert(const Frame& shown, AVFrame& into);
+
+ private:
+  // The screen's colours, 0xFFRRGGBB, into screen_rgb_.
+  void colour(const Frame& shown);
+  // The picture at the output size, rows of `stride` pixels from out.
+  void enlarge(std::uint32_t* out, std::size_t stride);
+  // The picture, given by `colours` (columns x rows) and the colour each output column and
+  // row shows, to 4:2:0 in into: luma for each output pixel, each chroma sample the mean of
+  // the four pixels it covers.
+  void to_yuv420(const std::vector<std::uint32_t>& colours, int columns, AVFrame& into);
+
+  int width_;
+  int height_;
+  AVPixelFormat pixels_;
+  bool whole_blocks_;                      // the size is a whole multiple of the screen
+  std::vector<std::uint32_t> screen_rgb_;  // 0xFFRRGGBB of each screen pixel
+  std::vector<std::uint32_t> picture_;     // the enlargement, for 4:2:0 at other sizes
+  std::vector<int> column_of_, row_of_;    // the column and row of the colours each shows
+  std::vector<std::uint8_t> luma_;
+  std::vector<std::int32_t> blue_, red_;  // chroma, not yet rounded
+  gfx::PictureScaler scaler_;
+};
+
+}  // namespace vortex::exporting
