@@ -76,8 +76,11 @@ done
 echo "-- full screen: f and a double-click, the pause as it was"
 # With no window manager on the display, a switch shows as the request to one: a client
 # message _NET_WM_STATE to the root window.
+# (xev takes the root's substructure redirection too, as a window manager would, and leaves
+# windows mapped later unshown: it goes once these checks are done.)
 xev -root -event substructure >"$scratch/xev" 2>/dev/null &
-pids+=($!)
+xev_pid=$!
+pids+=("$xev_pid")
 sleep 0.3
 switches() { grep -c "(_NET_WM_STATE)" "$scratch/xev" || true; }
 # Does the action, then waits up to 5 s for a switch to be asked for.
@@ -104,6 +107,8 @@ sleep 0.6
 (($(switches) == before)) || fail "a single click switched full screen"
 expect_switch "a second double-click" double_click
 [[ "$(title)" == *"(paused)" ]] || fail "full screen ended the pause: $(title)"
+kill "$xev_pid"
+wait "$xev_pid" 2>/dev/null || true
 
 echo "-- the minimum size is in the window's size hints"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "program specified minimum size: 320 by 240" ||
@@ -121,21 +126,20 @@ capture "$scratch/faded.png"
 (($(white_pixels "$scratch/faded.png") == 0)) || fail "the on-screen display did not fade"
 
 echo "-- q ends the run, paused, with status 0"
-key q
+key q || true  # the window may be gone before the key is released
 status=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 wait "$pid" || status=$?
 [[ "$status" == 0 ]] || fail "status $status after q"
 
-echo "-- the on-screen display in full screen"
+# (With no window manager on the virtual display the window keeps its size; the display is
+# drawn over the picture in the same way whatever the output's size.)
+echo "-- the on-screen display in a run started full screen"
 start --fullscreen --start-at face
-# A window opened full screen may be made again as it goes full screen: the one that stays.
-sleep 1
-window="$(xdotool search --onlyvisible --pid "$pid" --class vortex | tail -1)"
 key space
 shoot_after 3
 capture "$scratch/osd-full.png"
-(($(white_pixels "$scratch/osd-full.png") > 100)) || fail "no on-screen display in full screen"
+(($(white_pixels "$scratch/osd-full.png") > 100)) || fail "no on-screen display in a run started full screen"
 [[ -n "${WINDOW_SHOTS:-}" ]] && cp "$scratch/osd-full.png" "$WINDOW_SHOTS/osd-full-screen.png"
 stop_run
 
