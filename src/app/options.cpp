@@ -378,8 +378,8 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
   if (given("--end-at")) {
     o.end_at = parse_end_at(raw.end_at);
     if (!o.end_at && services::parse_moment(raw.end_at)) {
-      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo, at " +
-                       run_end_text()};
+      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo (" +
+                       run_end_text() + ")"};
     }
     if (!o.end_at) {
       throw UsageError{"--end-at: '" + raw.end_at + "' is not a scene number " + scene_numbers() +
@@ -430,7 +430,9 @@ std::string help_text(const CLI::App& cli, int columns) {
         "A run-time error, an output that could not be written, or no display to open a "
         "window on"},
        {"2", "A bad command line"},
-       {"130, 141, 143", "Stopped by SIGINT, a broken pipe or SIGTERM (128 + the signal)"}}};
+       {"129-143",
+        "Stopped by a signal (128 + its number): SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, a "
+        "broken pipe, SIGTERM"}}};
   return format_help({cli.get_description(), "Usage: vortex [OPTIONS]"}, {options, keys, statuses},
                      columns);
 }

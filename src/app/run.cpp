@@ -160,8 +160,10 @@ int checked_output_status(int status, std::ostream& out, std::ostream& err) {
 }
 
 int report(const demo::RunOutcome& outcome, std::ostream& err) {
-  if (const std::string line = outcome.line(); !line.empty()) err << line << '\n';
-  if (outcome.end == demo::RunEnd::signalled) note_stop_reported();
+  const bool stopped = outcome.end == demo::RunEnd::signalled;
+  if (const std::string line = outcome.line(); !line.empty() && (!stopped || claim_stop_line())) {
+    err << line << std::endl;
+  }
   return outcome.exit_status();
 }
 

@@ -22,6 +22,7 @@ namespace {
 constexpr long kGraceNanoseconds = 750'000'000;
 
 sem_t g_wake;  // posted by the handler, once for each stop signal
+std::atomic<bool> g_watching{false};
 std::atomic<bool> g_reported{false};
 std::atomic<bool> g_stood_down{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -78,8 +79,11 @@ void watch() {
   if (g_stood_down.load()) return;
   const int signal = services::stop_request();
   exporting::remove_unfinished_outputs();
-  if (!g_reported.exchange(true)) {
+  if (claim_stop_line()) {
     write_all(STDERR_FILENO, std::string("vortex: stopped by SIG") + signal_name(signal) + "\n");
+  } else {
+    // The run is printing it: a moment to finish the line.
+    ::usleep(100'000);
   }
   ::_exit(128 + signal);
 }
@@ -104,6 +108,7 @@ void install_stop_signals() {
   sigaddset(&stops, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &stops, &previous);
   std::thread(watch).detach();
+  g_watching.store(true);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
   struct sigaction action {};
@@ -119,8 +124,9 @@ void install_stop_signals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-void note_stop_reported() noexcept {
-  g_reported.store(true);
+bool claim_stop_line() noexcept {
+  // Without a watchdog (a run inside the tests) every stop is the run's to tell.
+  return !g_watching.load() || !g_reported.exchange(true);
 }
 
 void stand_down_watchdog() noexcept {

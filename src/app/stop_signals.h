@@ -24,8 +24,9 @@ inline constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2
 // Installs the handlers for the stop signals, SIGPIPE and SIGXFSZ, and starts the watchdog.
 void install_stop_signals();
 
-// The stop's line is out: the watchdog, should it still end the process, prints no other.
-void note_stop_reported() noexcept;
+// Whether the caller is the one to print the stop's line: once the watchdog runs, true once,
+// for the run or for the watchdog, whichever comes first, so that the line is printed once.
+bool claim_stop_line() noexcept;
 
 // The program is ending by itself: the watchdog no longer acts.
 void stand_down_watchdog() noexcept;

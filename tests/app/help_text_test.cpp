@@ -83,7 +83,7 @@ TEST(Help, ListsEveryOptionTheKeysAndTheExitStatuses) {
        {"Usage: vortex [OPTIONS]", "\n  -h, --help ", "\n  --png-at T FILE ", "\n  --loop ",
         "\n  --window-id ID ", "\n  --start-at ", "\n  --frames DIR ", "one PNG per frame",
         "Keys in the window", "\n  Escape ", "\n  Pause ", "\n  Alt+Enter, F11 ", "\n  F12 ",
-        "Exit status:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  130, 141, 143 "}) {
+        "Exit status:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  129-143 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find("per tick"), std::string::npos) << "--frames writes a picture per frame";

@@ -1,5 +1,6 @@
 // The exports of one run end together: every one finishes before any is put in place, so a
-// failure or a stop as the run ends leaves none of them under its final name.
+// failure or a stop as the run ends leaves none of them under its final name, the video
+// included, which has finished (encoded, its file complete) when the export after it fails.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
 #include "export/scripted_run.h"
+#include "export/video_exporter.h"
 #include "services/stop_request.h"
 
 namespace vortex::exporting {
@@ -40,11 +42,14 @@ class ExportSetTest : public ExportDirTest {
  protected:
   ~ExportSetTest() override { services::clear_stop_request(); }
 
-  // The set of a GIF, the frames and the given export last; what playing the run threw.
+  // The set of a GIF, the frames, a video and the given export last; what playing the run
+  // threw.
   std::string play_with(EndingExport::How how) {
     ExportSet set;
     set.add(std::make_unique<GifExporter>((dir / "run.gif").string()));
     set.add(std::make_unique<FramesExporter>((dir / "frames").string()));
+    set.add(std::make_unique<VideoExporter>((dir / "run.mp4").string(),
+                                            VideoSettings{.width = 320, .height = 240}));
     set.add(std::make_unique<EndingExport>(how));
     const ScriptedRun run = opening_like_run();
     return failure_of([&] {
