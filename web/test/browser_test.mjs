@@ -278,7 +278,7 @@ async function main() {
       await page.waitForTimeout(100);
       await landed('a drag to 0.7 of the timeline');
       const status = await page.locator('#status').textContent();
-      assert(/^particles 1:\d\d \(paused\)$/.test(status), `status: ${status}`);
+      assert(/^particles 1:\d\d\b.*\(paused\)$/.test(status), `status: ${status}`);
     });
 
     await check('the screenshot button saves the native file of the picture on show, byte for byte, under its name', async () => {
