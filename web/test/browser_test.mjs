@@ -566,6 +566,47 @@ async function main() {
       }
     });
 
+    await check('a seek before its state has come from the worker lands exactly, from an earlier state', async () => {
+      // The worker's script arrives late: for those seconds the page has only the run's start.
+      await page.route('**/vortex_states.js', async (route) => {
+        await new Promise((done) => setTimeout(done, 4000));
+        await route.continue();
+      });
+      try {
+        await page.goto(`${server.url}?late#tick=1500`);
+        await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
+                                   null, { timeout: RUN_LIMIT_MS });
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await page.evaluate(() => { location.hash = '#tick=1300'; });
+        await waitTick(1300);
+        assert(!(await page.evaluate(() => window.vortexStatesComplete())), 'the states came too soon for the check');
+        await expectCanvasAt(1300, 'before the states');
+        await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: RUN_LIMIT_MS });
+        await pressPaused('PageDown');
+        await expectCanvasAt(1739, 'the next scene once the states are there');
+      } finally {
+        await page.unroute('**/vortex_states.js');
+      }
+    });
+
+    await check('without the worker the page saves the states itself, and the seeks work as with it', async () => {
+      await page.route('**/vortex_states.js', (route) => route.abort());
+      try {
+        await page.goto(`${server.url}?noworker`);
+        await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: RUN_LIMIT_MS });
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await page.evaluate(() => { location.hash = '#tick=600'; });
+        await waitTick(600);
+        await expectCanvasAt(600, 'without the worker');
+        await pressPaused('PageUp');
+        await expectCanvasAt(486, 'the scene\'s start without the worker');
+      } finally {
+        await page.unroute('**/vortex_states.js');
+      }
+    });
+
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));
     });
