@@ -393,7 +393,9 @@ async function main() {
     await check('full screen: Escape leaves it and ends the run only outside it; the end screen and its buttons are inside it', async () => {
       await page.locator('#full').click();
       await page.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
-      assert(await page.locator('#full').getAttribute('aria-pressed') === 'true', 'the button does not say full screen');
+      await page.waitForFunction(() => document.getElementById('full').getAttribute('aria-pressed') === 'true',
+                                 null, { timeout: 10000 });
+      assert(await page.locator('#full').getAttribute('aria-label') === 'Exit full screen', 'the button does not say full screen');
       assert(await page.locator('#play').isVisible() && await page.locator('#status').isVisible(),
              'no controls in full screen');
       await page.keyboard.press('Escape');
