@@ -327,7 +327,23 @@
   play.addEventListener('click', togglePause);
   // A click or a tap on the picture pauses or plays; a double one switches full screen.
   canvas.addEventListener('click', togglePause);
-  canvas.addEventListener('dblclick', (event) => { event.preventDefault(); toggleFullScreen(); });
+  let lastPointer = 'mouse';
+  let lastTap = { at: -Infinity, x: 0, y: 0 };
+  canvas.addEventListener('pointerup', (event) => {
+    lastPointer = event.pointerType;
+    if (event.pointerType !== 'touch') return;
+    const near = Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < 40;
+    if (event.timeStamp - lastTap.at < 400 && near) {
+      lastTap.at = -Infinity;
+      toggleFullScreen();
+    } else {
+      lastTap = { at: event.timeStamp, x: event.clientX, y: event.clientY };
+    }
+  });
+  canvas.addEventListener('dblclick', (event) => {
+    event.preventDefault();
+    if (lastPointer !== 'touch') toggleFullScreen();
+  });
   full.addEventListener('click', toggleFullScreen);
   document.getElementById('shot').addEventListener('click', () => saveScreenshot());
   keys.addEventListener('click', () => setHelp(help.hidden));
@@ -474,6 +490,7 @@
   window.vortexTick = () => (module ? module._vortex_tick() : 0);
   window.vortexPaused = () => (module ? module._vortex_paused() === 1 : false);
   window.vortexRunEnd = () => runEnd;
+  window.vortexModule = () => module;
   window.vortexLinkFollowed = () => seenLandings === times.landings.length;
   window.vortexStatesComplete = () => (module ? module._vortex_states_complete() === 1 : false);
   window.vortexLinkTick = (fragment) => linkTick(fragment);

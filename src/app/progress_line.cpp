@@ -9,15 +9,18 @@
 namespace vortex::app {
 
 std::string progress_text(const std::string& what, std::uint64_t tick, std::uint64_t total,
-                          const std::vector<std::uint64_t>& scene_starts, double elapsed) {
-  tick = std::min(tick, total);
+                          const std::vector<std::uint64_t>& scene_starts, double elapsed,
+                          std::uint64_t from) {
+  tick = std::clamp(tick, std::min(from, total), total);
   const auto after = std::upper_bound(scene_starts.begin(), scene_starts.end(), tick);
   const int scene = std::max(1, static_cast<int>(after - scene_starts.begin()));
-  const int percent = total == 0 ? 100 : static_cast<int>(tick * 100 / total);
+  const std::uint64_t done = tick - std::min(from, total);
+  const std::uint64_t length = total - std::min(from, total);
+  const int percent = length == 0 ? 100 : static_cast<int>(done * 100 / length);
   std::string left = "?";
-  if (tick > 0 && elapsed > 0) {
+  if (done > 0 && elapsed > 0) {
     const auto seconds = static_cast<long long>(
-        elapsed * static_cast<double>(total - tick) / static_cast<double>(tick) + 0.5);
+        elapsed * static_cast<double>(total - tick) / static_cast<double>(done) + 0.5);
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
     left = text;
@@ -32,11 +35,13 @@ bool ProgressLine::is_terminal(std::FILE* out) {
   return ::isatty(::fileno(out)) == 1;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, std::string what, const demo::Timeline& timeline)
+ProgressLine::ProgressLine(std::FILE* out, std::string what, const demo::Timeline& timeline,
+                           std::uint64_t from, std::uint64_t to)
     : out_(out),
       what_(std::move(what)),
       scene_starts_(timeline.scene_starts.begin(), timeline.scene_starts.end()),
-      total_(timeline.end) {
+      from_(from),
+      total_(to != 0 ? to : timeline.end) {
   start_ = last_ = std::chrono::steady_clock::now();
 }
 
@@ -50,7 +55,8 @@ void ProgressLine::update(std::uint64_t t) {
   last_ = now;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
   // Carriage return, the text, and the rest of the line erased.
-  std::fprintf(out_, "\r%s\033[K", progress_text(what_, t, total_, scene_starts_, elapsed).c_str());
+  std::fprintf(out_, "\r%s\033[K",
+               progress_text(what_, t, total_, scene_starts_, elapsed, from_).c_str());
   std::fflush(out_);
   written_ = true;
 }

@@ -186,7 +186,8 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   // The video takes a while: a progress line on a terminal.
   std::optional<ProgressLine> progress;
   if (!options.video.empty() && ProgressLine::is_terminal(stderr)) {
-    progress.emplace(stderr, "video", demo::CheckpointTable::whole_run().timeline());
+    progress.emplace(stderr, "video", demo::CheckpointTable::whole_run().timeline(),
+                     options.span ? options.span->start : 0, options.span ? options.span->end : 0);
   }
   add_exports(options, out, exports,
               progress ? std::function<void(std::uint64_t)>(

@@ -54,9 +54,9 @@ struct Timeline {
 };
 
 // Passes of a scene that can resume part-way (the spiral, the torus, the particles) between
-// two saved states: about 2 ms of fast-forwarding through the spiral natively, 20 ms in the
-// browser, where extended precision is done in software.
-inline constexpr int kPassesBetweenCheckpoints = 10;
+// two saved states: about 1 ms of fast-forwarding through the spiral natively, 10 ms in the
+// browser, where extended precision is done in software. 262 states of 89 KB.
+inline constexpr int kPassesBetweenCheckpoints = 5;
 
 class CheckpointTable {
  public:

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kListName = "frames.txt";
 constexpr const char* kListHeader =
     "# ffmpeg -f concat -i frames.txt: each picture shows for its duration in seconds from the "
-    "tick in its name; the durations add up to the run\n";
+    "tick in its name; the durations add up to the export\n";
 
 }  // namespace
 

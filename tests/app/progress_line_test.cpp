@@ -26,5 +26,23 @@ TEST(ProgressText, SaysTheSceneTheShareDoneAndTheTimeLeft) {
   }
 }
 
+TEST(ProgressText, OfAStretchCountsFromItsStart) {
+  const std::vector<std::uint64_t> starts = {0, 73, 400, 500, 600, 700, 800, 900};
+  // Ticks 400 to 600 of the run: the torus and the face.
+  const struct {
+    std::uint64_t tick;
+    double elapsed;
+    std::string text;
+  } cases[] = {
+      {400, 0.0, "vortex: video: torus, 0%, ? left"},
+      {450, 5.0, "vortex: video: torus, 25%, 0:15 left"},
+      {550, 15.0, "vortex: video: face, 75%, 0:05 left"},
+      {600, 20.0, "vortex: video: sweeps, 100%, 0:00 left"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(progress_text("video", c.tick, 600, starts, c.elapsed, 400), c.text) << c.tick;
+  }
+}
+
 }  // namespace
 }  // namespace vortex::app

@@ -36,30 +36,49 @@ struct PlayedRun {
 
 using TickWatcher = std::function<void(std::uint64_t t, const gfx::Screen& screen)>;
 
-// Opens each export, plays the demo with each export and then watch told of every tick as the
-// headless host's listener sees it, to the end or until watch throws StopRun, and finishes
-// and commits the exports there. played fills as the run goes (watch may read it).
+// Opens each export, plays the demo feeding the exports as the program does (the run's
+// observer) and then watch told of every tick they see, to the end or until watch throws
+// StopRun, and finishes and commits the exports where the run stopped. played fills as the run
+// goes (watch may read it).
 inline void play_demo_into(PlayedRun& played, const std::vector<Export*>& exports,
                            const TickWatcher& watch) {
+  struct Feed final : services::WaitObserver {
+    void on_wait(services::WaitKind kind, std::uint64_t ticks, const gfx::Screen& s) override {
+      for (Export* e : *exports) e->on_wait(kind, ticks, s);
+    }
+    void on_tick(std::uint64_t t, const gfx::Screen& s) override {
+      for (Export* e : *exports) e->on_tick(t, s);
+      if (*watch) (*watch)(t, s);
+    }
+    const std::vector<Export*>* exports = nullptr;
+    const TickWatcher* watch = nullptr;
+  } feed;
+  feed.exports = &exports;
+  feed.watch = &watch;
   played = {};
   platform::HeadlessHost host;
   auto run = std::make_unique<demo::Run>(host);
-  for (Export* e : exports) {
-    if (!open_export(*e, &played.error)) return;
-  }
-  host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& shown) {
-    for (Export* e : exports) e->on_tick(t, shown);
-    if (watch) watch(t, shown);
-  });
-  try {
-    run->play({.on_scene = [&](int) { played.scene_starts.push_back(host.tick_count()); }});
-  } catch (const StopRun&) {
-  }
-  played.end_tick = host.tick_count();
-  played.error = failure_of([&] {
+  run->observe(&feed);
+  const auto finish = [&] {
     for (Export* e : exports) e->finish(played.end_tick, run->screen);
     for (Export* e : exports) e->commit();
-  });
+  };
+  demo::RunOutcome outcome;
+  try {
+    outcome =
+        run->play({.before =
+                       [&] {
+                         for (Export* e : exports) e->open();
+                       },
+                   .on_scene = [&](int) { played.scene_starts.push_back(host.tick_count()); }});
+    played.end_tick = host.tick_count();
+    outcome = run->then(outcome, finish);
+  } catch (const StopRun&) {
+    played.end_tick = host.tick_count();
+    played.error = failure_of(finish);
+    return;
+  }
+  played.error = outcome.problem;
 }
 
 // A directory in the build tree that make(dir) fills once for this test binary: the first

@@ -33,7 +33,10 @@ const RUN_LIMIT_MS = 180000;
 
 let passed = 0;
 let failed = 0;
+// VORTEX_WEB_ONLY=regex runs only the checks whose names match (the others are not counted).
+const only = process.env.VORTEX_WEB_ONLY ? new RegExp(process.env.VORTEX_WEB_ONLY) : null;
 async function check(name, body) {
+  if (only && !only.test(name)) return;
   try {
     await body();
     ++passed;
@@ -425,6 +428,28 @@ async function main() {
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
     });
 
+    await check('full screen: the controls hide a moment after the pointer stops and show again when it moves or a key is pressed', async () => {
+      await page.goto(`${server.url}?idle`);
+      await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTick() >= 2, null,
+                                 { timeout: RUN_LIMIT_MS });
+      await page.locator('#full').click();
+      await page.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
+      await page.mouse.move(500, 100);
+      const shown = () => page.evaluate(() => !document.getElementById('player').classList.contains('idle'));
+      await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null,
+                                 { timeout: 10000 });
+      await page.mouse.move(520, 120);
+      assert(await shown(), 'the pointer did not bring the controls back');
+      await page.waitForFunction(() => document.getElementById('player').classList.contains('idle'), null,
+                                 { timeout: 10000 });
+      assert(await page.evaluate(() => getComputedStyle(document.getElementById('controls')).pointerEvents) === 'none',
+             'the hidden controls still take the pointer');
+      await page.keyboard.press('Shift');
+      assert(await shown(), 'a key did not bring the controls back');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => !document.fullscreenElement, null, { timeout: 10000 });
+    });
+
     await check('after a link\'s moment, the end offers "Play from" that moment beside "Play again"', async () => {
       await page.goto(`${server.url}?from#t=1:02.5`);
       await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
@@ -495,6 +520,51 @@ async function main() {
         assert(layout.scroll[0] <= width, `the page scrolls sideways: ${layout.scroll[0]}`);
       });
     }
+
+    await check('touch: a tap on the picture pauses and plays, a drag on the timeline seeks, a double tap switches full screen', async () => {
+      const touchProfile = mkdtempSync(join(tmpdir(), 'vortex-chromium-touch-'));
+      const phone = await chromium.launchPersistentContext(touchProfile, {
+        executablePath: chromiumPath, headless: true, args, viewport: { width: 375, height: 667 },
+        hasTouch: true, isMobile: true,
+      });
+      try {
+        const tab = phone.pages()[0] || (await phone.newPage());
+        tab.on('pageerror', (error) => pageErrors.push(String(error)));
+        await tab.goto(`${server.url}?touch`);
+        await tab.waitForFunction(() => window.vortexStatesComplete() && window.vortexTick() >= 2, null,
+                                  { timeout: RUN_LIMIT_MS });
+        const picture = await tab.locator('#screen').boundingBox();
+        const centre = [picture.x + picture.width / 2, picture.y + picture.height / 2];
+        await tab.touchscreen.tap(...centre);
+        await tab.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await tab.waitForTimeout(500);
+        await tab.touchscreen.tap(...centre);
+        await tab.waitForFunction(() => !window.vortexPaused(), null, { timeout: 10000 });
+        await tab.waitForTimeout(500);
+        await tab.touchscreen.tap(...centre);
+        await tab.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        // A drag with one finger from a fifth of the timeline to a half: it lands where it ends.
+        const track = await tab.locator('#timeline .track').boundingBox();
+        const y = track.y + track.height / 2;
+        const cdp = await phone.newCDPSession(tab);
+        const touch = (type, x) => cdp.send('Input.dispatchTouchEvent', {
+          type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+        await touch('touchStart', track.x + 0.2 * track.width);
+        for (const fraction of [0.25, 0.3, 0.4, 0.5]) await touch('touchMove', track.x + fraction * track.width);
+        await touch('touchEnd', 0);
+        const want = Math.round(0.5 * 1887);
+        await tab.waitForFunction((t) => window.vortexTick() === t, want, { timeout: 10000, polling: 10 });
+        assert(await tab.evaluate(() => window.vortexPaused()), 'the drag ended the pause');
+        await tab.waitForTimeout(500);
+        await tab.touchscreen.tap(...centre);
+        await tab.waitForTimeout(100);
+        await tab.touchscreen.tap(...centre);
+        await tab.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
+      } finally {
+        await phone.close();
+        rmSync(touchProfile, { recursive: true, force: true });
+      }
+    });
 
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));

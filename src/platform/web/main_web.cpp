@@ -181,6 +181,21 @@ EMSCRIPTEN_KEEPALIVE int vortex_states_complete() {
   return states().complete() ? 1 : 0;
 }
 
+// The states there are, for the benchmark: how many, and each one's tick and scene.
+EMSCRIPTEN_KEEPALIVE int vortex_state_count() {
+  return static_cast<int>(states().checkpoints().size());
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_state_tick(int i) {
+  if (i < 0 || i >= vortex_state_count()) return 0;
+  return static_cast<double>(states().checkpoints()[static_cast<std::size_t>(i)].tick);
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_state_scene(int i) {
+  if (i < 0 || i >= vortex_state_count()) return 0;
+  return states().checkpoints()[static_cast<std::size_t>(i)].position.scene;
+}
+
 // The screenshot, F12's file: the rows of the screen on show (its tick kept for the name),
 // which the page compresses into vortex_shot_buffer, then the file around them.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vortex_shot_rows() {

@@ -121,7 +121,7 @@ void WebHost::poll_keys() {
 }
 
 std::uint64_t WebHost::ticks_now() const {
-  return options_.virtual_clock ? virtual_ticks_ : services::ticks_at_ms(elapsed_ms());
+  return options_.virtual_clock ? virtual_clock_.ticks() : services::ticks_at_ms(elapsed_ms());
 }
 
 std::uint64_t WebHost::tick_count() {
@@ -132,10 +132,10 @@ std::uint64_t WebHost::tick_count() {
 
 void WebHost::idle(const gfx::Screen& screen) {
   if (options_.virtual_clock) {
-    ++virtual_ticks_;
+    virtual_clock_.idle(screen);
     // The same rule as the PNG snapshots: the screen as it stands when the counter first
     // reaches the tick.
-    if (options_.stop_tick && services::tick_reached(*options_.stop_tick, virtual_ticks_)) {
+    if (options_.stop_tick && services::tick_reached(*options_.stop_tick, virtual_clock_.ticks())) {
       present_if_changed(screen);
       throw services::HostStop{};
     }

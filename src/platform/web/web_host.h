@@ -13,6 +13,7 @@
 #include "platform/web/canvas_frame.h"
 #include "platform/web/page_options.h"
 #include "services/host.h"
+#include "services/virtual_clock.h"
 
 namespace vortex::platform::web {
 
@@ -69,7 +70,7 @@ class WebHost final : public demo::PlayerHost {
 
   PageOptions options_;
   double start_ms_;
-  std::uint64_t virtual_ticks_ = 0;
+  services::VirtualClock virtual_clock_;
   std::uint64_t reported_tick_ = 0;  // the latest tick a wait has seen
   double slice_start_ms_;            // virtual clock: when the browser last had control
   bool insert_on_ = false;
