@@ -129,8 +129,28 @@
         worker.terminate();
       }
     };
-    // Without the worker the seeks still land exactly, from the start of the run.
-    worker.onerror = (event) => { event.preventDefault(); worker.terminate(); };
+    // Without a worker (blocked, or failed) the page's own instance saves them once it plays,
+    // holding the page up for as long.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      workerFailed = true;
+      if (module) setTimeout(() => recordHere(module), 0);
+    };
+  }
+  let workerFailed = false;
+  function recordHere(target) {
+    if (saved.end || target !== module) return;
+    target.onSavedState = (bytes) => {
+      saved.states.push(bytes);
+      giveState(target, bytes);
+    };
+    target.onStatesDone = (end) => {
+      saved.end = end;
+      times.statesDone = performance.now();
+      target._vortex_states_done(end);
+    };
+    target._vortex_record_states();
   }
 
   // --- The timeline: a slider over the run, the scenes marked where they begin. -----------
@@ -477,6 +497,7 @@
         }
         saved.states.forEach((bytes) => giveState(starting, bytes));
         if (saved.end) starting._vortex_states_done(saved.end);
+        else if (workerFailed) setTimeout(() => recordHere(starting), 0);
       },
       onPicture: () => { if (!times.firstPicture) times.firstPicture = performance.now(); },
       onLanding: (tick) => times.landings.push({ tick, at: performance.now() }),

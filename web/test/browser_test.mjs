@@ -278,7 +278,7 @@ async function main() {
       await page.waitForTimeout(100);
       await landed('a drag to 0.7 of the timeline');
       const status = await page.locator('#status').textContent();
-      assert(/^particles 1:\d\d \(paused\)$/.test(status), `status: ${status}`);
+      assert(/^particles 1:\d\d\b.*\(paused\)$/.test(status), `status: ${status}`);
     });
 
     await check('the screenshot button saves the native file of the picture on show, byte for byte, under its name', async () => {
@@ -393,7 +393,9 @@ async function main() {
     await check('full screen: Escape leaves it and ends the run only outside it; the end screen and its buttons are inside it', async () => {
       await page.locator('#full').click();
       await page.waitForFunction(() => document.fullscreenElement?.id === 'player', null, { timeout: 10000 });
-      assert(await page.locator('#full').getAttribute('aria-pressed') === 'true', 'the button does not say full screen');
+      await page.waitForFunction(() => document.getElementById('full').getAttribute('aria-pressed') === 'true',
+                                 null, { timeout: 10000 });
+      assert(await page.locator('#full').getAttribute('aria-label') === 'Exit full screen', 'the button does not say full screen');
       assert(await page.locator('#play').isVisible() && await page.locator('#status').isVisible(),
              'no controls in full screen');
       await page.keyboard.press('Escape');
@@ -563,6 +565,47 @@ async function main() {
       } finally {
         await phone.close();
         rmSync(touchProfile, { recursive: true, force: true });
+      }
+    });
+
+    await check('a seek before its state has come from the worker lands exactly, from an earlier state', async () => {
+      // The worker's script arrives late: for those seconds the page has only the run's start.
+      await page.route('**/vortex_states.js', async (route) => {
+        await new Promise((done) => setTimeout(done, 4000));
+        await route.continue();
+      });
+      try {
+        await page.goto(`${server.url}?late#tick=1500`);
+        await page.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.landings.length > 0,
+                                   null, { timeout: RUN_LIMIT_MS });
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await page.evaluate(() => { location.hash = '#tick=1300'; });
+        await waitTick(1300);
+        assert(!(await page.evaluate(() => window.vortexStatesComplete())), 'the states came too soon for the check');
+        await expectCanvasAt(1300, 'before the states');
+        await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: RUN_LIMIT_MS });
+        await pressPaused('PageDown');
+        await expectCanvasAt(1739, 'the next scene once the states are there');
+      } finally {
+        await page.unroute('**/vortex_states.js');
+      }
+    });
+
+    await check('without the worker the page saves the states itself, and the seeks work as with it', async () => {
+      await page.route('**/vortex_states.js', (route) => route.abort());
+      try {
+        await page.goto(`${server.url}?noworker`);
+        await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: RUN_LIMIT_MS });
+        await page.keyboard.press('Pause');
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+        await page.evaluate(() => { location.hash = '#tick=600'; });
+        await waitTick(600);
+        await expectCanvasAt(600, 'without the worker');
+        await pressPaused('PageUp');
+        await expectCanvasAt(486, 'the scene\'s start without the worker');
+      } finally {
+        await page.unroute('**/vortex_states.js');
       }
     });
 

@@ -59,13 +59,18 @@ async function main() {
   try {
     const page = context.pages()[0] || (await context.newPage());
     // Start-up: the first picture and the last state, from the start of the navigation.
-    const starts = { first: [], states: [], virtualFirst: [] };
+    const starts = { first: [], states: [], virtualFirst: [], linkFirst: [] };
     for (let i = 0; i < loads; ++i) {
       await page.goto(`${server.url}?load=${i}`);
       await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: LIMIT_MS });
       const t = await page.evaluate(() => window.vortexTimes);
       starts.first.push(t.firstPicture);
       starts.states.push(t.statesDone);
+      // A link far into the run: its first picture is the moment's, fast-forwarded from the
+      // start before any state has come.
+      await page.goto(`${server.url}?link=${i}#t=1:30`);
+      await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
+      starts.linkFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
       await page.goto(`${server.url}?virtual=1&load=${i}`);
       await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
       starts.virtualFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
@@ -109,6 +114,7 @@ async function main() {
     console.log('|---|---:|---:|');
     const range = (v) => `${ms(median(v))} (${ms(Math.min(...v))} to ${ms(Math.max(...v))})`;
     console.log(`| First picture | ${range(starts.first)} | after the states: ${window ? ms(window.record) : '—'} |`);
+    console.log(`| First picture, \`#t=1:30\` | ${range(starts.linkFirst)} | — |`);
     console.log(`| First picture, \`?virtual=1\` (the module's own start) | ${range(starts.virtualFirst)} | — |`);
     console.log(`| Every state saved (the worker) | ${range(starts.states)} | ${window ? ms(window.record) : '—'} |`);
     console.log('\n## Farthest seek of each stretch (ms), worst per scene: the window\'s fastest CPU time ' +
