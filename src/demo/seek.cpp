@@ -58,7 +58,11 @@ void SeekHost::idle(const gfx::Screen& screen) {
     // Tick 0 is reached at the run's first wait, where its first picture shows (the grey
     // opening, as --png-at 0 takes it); every later tick as the counter comes to it.
     if (target_ > 0) clock_.idle(screen);
-    if (clock_.tick_count() >= target_) land(screen);
+    if (clock_.tick_count() >= target_) {
+      land(screen);
+    } else {
+      inner_.forwarding();
+    }
     return;
   }
   if (observer_ == nullptr) {
