@@ -14,7 +14,8 @@ fi
 mkdir -p "$out"
 
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=all
-        -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz")
+        -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz"
+        -DVORTEX_VIDEO_MODULE_DIR='""')  # the video is linked in, as in the tests
 traced=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined)
 harness=("${common[@]}" -fsanitize=address,undefined)
 # shellcheck disable=SC2207

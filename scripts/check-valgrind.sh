@@ -13,7 +13,8 @@ cmake --build "$build" -j"$(nproc)" --target vortex
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-if ! valgrind --error-exitcode=1 --leak-check=full --quiet "$build/vortex" --headless --trace \
+if ! valgrind --error-exitcode=1 --leak-check=full --quiet --suppressions="$root/scripts/valgrind.supp" \
+  "$build/vortex" --headless --trace \
   --gif "$scratch/run.gif" --png-at 500 "$scratch/500.png" >"$scratch/trace" 2>"$scratch/err" ||
   ! grep -q '^end	' "$scratch/trace"; then
   cat "$scratch/err" >&2

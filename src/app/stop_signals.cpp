@@ -21,7 +21,8 @@ namespace {
 // is promised in, once the process is woken.
 constexpr long kGraceNanoseconds = 750'000'000;
 
-sem_t g_wake;  // posted by the handler, once for each stop signal
+sem_t g_wake;  // posted by the handler, once for each stop signal, and by the stand-down
+std::thread* g_watchdog = nullptr;
 std::atomic<bool> g_watching{false};
 std::atomic<bool> g_reported{false};
 std::atomic<bool> g_stood_down{false};
@@ -72,9 +73,11 @@ const char* signal_name(int signal) {
   return abbreviation != nullptr ? abbreviation : "a signal";
 }
 
-// Waits for a stop, then for the run to honour it; ends the process if it has not.
+// Waits for a stop, then for the run to honour it; ends the process if it has not. Returns
+// once the program ends by itself.
 void watch() {
   wait_for_wake();
+  if (g_stood_down.load()) return;
   wait_for_second_stop();
   if (g_stood_down.load()) return;
   const int signal = services::stop_request();
@@ -107,7 +110,7 @@ void install_stop_signals() {
   for (const int signal : kStopSignals) sigaddset(&stops, signal);
   sigaddset(&stops, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &stops, &previous);
-  std::thread(watch).detach();
+  g_watchdog = new std::thread(watch);
   g_watching.store(true);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
@@ -131,6 +134,11 @@ bool claim_stop_line() noexcept {
 
 void stand_down_watchdog() noexcept {
   g_stood_down.store(true);
+  if (g_watchdog == nullptr) return;
+  ::sem_post(&g_wake);
+  g_watchdog->join();
+  delete g_watchdog;
+  g_watchdog = nullptr;
 }
 
 }  // namespace vortex::app

@@ -28,7 +28,7 @@ void install_stop_signals();
 // for the run or for the watchdog, whichever comes first, so that the line is printed once.
 bool claim_stop_line() noexcept;
 
-// The program is ending by itself: the watchdog no longer acts.
+// The program is ending by itself: the watchdog no longer acts, and its thread ends.
 void stand_down_watchdog() noexcept;
 
 }  // namespace vortex::app

@@ -3,7 +3,7 @@
 //
 // Timing: the run tells its exports each tick t the counter reaches, with the screen drawn
 // while the counter stood at t - 1. That picture is what the display shows from tick
-// t - 1 to tick t, so a frame the listener first sees at t starts at tick t - 1; the first
+// t - 1 to tick t, so a frame first seen at t starts at tick t - 1; the first
 // frame starts at tick 0, the start of the run. The end of the run closes the last frame.
 // What is drawn after the last tick (before the program ends) is never on display.
 #pragma once

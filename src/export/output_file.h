@@ -5,7 +5,9 @@
 //   same directory (anonymous where the file system allows, else under an unpredictable name
 //   created exclusively), flushed to the disk, and renamed over the name only when complete.
 //   A file that was there keeps its permission bits (and, where the user may, its owner);
-//   until the rename it stays as it was.
+//   until the rename it stays as it was. The name is taken only while it is still free, or
+//   still holds that file or another of this user's (another run's): the rename is an
+//   exchange, undone if what it moved out is not what was looked at.
 // - a symbolic link: the file it points to is the target, and the link stays. A link planted
 //   in a shared sticky directory by someone else is refused, as the kernel refuses to follow
 //   one there.

@@ -10,6 +10,12 @@
 extern "C" vortex::exporting::Export* vortex_make_video_export(
     const vortex::exporting::VideoRequest& request) __attribute__((weak));
 
+// Where an install puts the module, from the program's directory (set by the build); a build
+// that gives none looks beside the program alone.
+#ifndef VORTEX_VIDEO_MODULE_DIR
+#define VORTEX_VIDEO_MODULE_DIR ""
+#endif
+
 namespace vortex::exporting {
 namespace {
 

@@ -44,5 +44,32 @@ TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
   }
 }
 
+TEST(VideoOnStandardOutput, AStretchHasAFrameATickOrWithVfrAFramePerPicture) {
+  // The face scene, ticks 656 to 996: 340 ticks, 230 pictures.
+  for (const bool vfr : {false, true}) {
+    SCOPED_TRACE(vfr ? "--video-vfr" : "one frame a tick");
+    const testing::ScratchDirectory dir("vortex_video_stretch");
+    testing::ChildSetup setup;
+    setup.args = {"--video", "-",          "--video-format", "mkv",      "--export-size",
+                  "160x120", "--start-at", "face",           "--end-at", "sweeps"};
+    if (vfr) setup.args.push_back("--video-vfr");
+    setup.out = dir.file("video");
+    setup.err = dir.file("err");
+    ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
+        << testing::slurp(setup.err);
+    exporting::testing::VideoInfo info;
+    std::string error;
+    std::vector<std::int64_t> pts;
+    ASSERT_TRUE(exporting::testing::read_video(
+        setup.out.string(), info, &error,
+        [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
+        [](std::int64_t) { return false; }))
+        << error;
+    EXPECT_EQ(pts.size(), vfr ? 230u : 340u);
+    ASSERT_FALSE(pts.empty());
+    EXPECT_EQ(pts.front(), 0) << "the stretch starts at time 0";
+  }
+}
+
 }  // namespace
 }  // namespace vortex::app
