@@ -66,7 +66,9 @@ metainfo="$stage/usr/share/metainfo/$id.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate $id.desktop"
 appstreamcli validate --no-net --strict "$metainfo" >"$scratch/appstream" 2>&1 ||
   { cat "$scratch/appstream" >&2; fail "appstreamcli validate $id.metainfo.xml"; }
-grep -qx "Exec=vortex" "$desktop" || fail "the desktop entry does not start vortex"
+# vortex, its screenshots in the user's pictures folder (else the home directory).
+grep -q '^Exec=sh -c .*xdg-user-dir PICTURES.*exec vortex --screenshot-dir ' "$desktop" ||
+  fail "the desktop entry does not start vortex with its screenshots in the pictures folder"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the AppStream data does not launch $id.desktop"

@@ -48,6 +48,7 @@
            (lock('ScrollLock') ? 8 : 0) | (lock('NumLock') ? 16 : 0) | (lock('CapsLock') ? 32 : 0);
   }
 
+  // Hands the module a key event; the player's keys act there. Returns what the page is to do.
   function sendKey(event, pressed) {
     if (!module || window.vortexState !== 'running') return;
     const buffer = module._vortex_key_code_buffer();
@@ -57,10 +58,14 @@
     let i = 0;
     for (; i < code.length && i < size - 1; ++i) heap[buffer + i] = code.charCodeAt(i) & 0x7f;
     heap[buffer + i] = 0;
-    const trapped = module._vortex_key_event(pressed ? 1 : 0, event.repeat ? 1 : 0,
-                                             modifierMask(event));
-    // A trapped key is consumed, as the trap takes it from the keyboard.
-    if (trapped) event.preventDefault();
+    // The layout's character, for the letter keys (q where the layout prints it).
+    putText(event.key && event.key.length === 1 ? event.key : '');
+    const result = module._vortex_key_event(pressed ? 1 : 0, event.repeat ? 1 : 0,
+                                            modifierMask(event));
+    // A key the player or the trap took is kept from the browser.
+    if (result) event.preventDefault();
+    if (result === 2) toggleFullScreen();
+    if (result === 3) saveScreenshot();
   }
 
   window.addEventListener('keydown', (event) => {
@@ -73,11 +78,10 @@
       document.exitFullscreen();
       return;
     }
-    if (event.code === 'F12' && !event.repeat && module && window.vortexState === 'running') {
-      event.preventDefault();
-      saveScreenshot();
-      return;
-    }
+    // A focused button keeps Enter for itself; Space pauses wherever the focus is, as in a
+    // media player (kept from the button, press and release).
+    if (event.code === 'Enter' && document.activeElement &&
+        document.activeElement.tagName === 'BUTTON') return;
     sendKey(event, true);
   });
   window.addEventListener('keyup', (event) => sendKey(event, false));
@@ -211,6 +215,42 @@
            clockText(runEnd);
   }
 
+  // --- The on-screen display: the module's layer, at the picture's size in device pixels, laid
+  // over the picture's top-left corner on a canvas of its own (never the picture's). ---------
+  const osd = document.createElement('canvas');
+  osd.id = 'osd';
+  osd.setAttribute('aria-hidden', 'true');
+  Object.assign(osd.style, { position: 'absolute', pointerEvents: 'none', opacity: '0',
+                             imageRendering: 'pixelated' });
+  stage.appendChild(osd);
+  let osdDrawn = '';
+  function showOsd() {
+    const opacity = module._vortex_osd_opacity();
+    osd.style.opacity = String(Math.round(opacity * 32) / 32);
+    if (opacity <= 0) return;
+    const picture = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(picture.width * ratio);
+    const height = Math.round(picture.height * ratio);
+    const version = module._vortex_osd_version() + ' ' + width + 'x' + height;
+    if (version !== osdDrawn) {
+      osdDrawn = version;
+      const rgba = module._vortex_osd_layer(width, height);
+      const w = module._vortex_osd_width();
+      const h = module._vortex_osd_height();
+      osd.width = w;
+      osd.height = h;
+      osd.style.width = (w / ratio) + 'px';
+      osd.style.height = (h / ratio) + 'px';
+      const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, rgba, w * h * 4).slice();
+      osd.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
+    }
+    const margin = module._vortex_osd_margin() / ratio;
+    const box = stage.getBoundingClientRect();
+    osd.style.left = (picture.left - box.left + margin) + 'px';
+    osd.style.top = (picture.top - box.top + margin) + 'px';
+  }
+
   let shownStatus = '';
   let shownTick = -1;
   let seenLandings = 0;
@@ -238,13 +278,14 @@
       const label = paused ? 'Play' : 'Pause';
       if (play.getAttribute('aria-label') !== label) {
         play.setAttribute('aria-label', label);
-        play.title = label + ' (Pause)';
+        play.title = label + ' (Space)';
         play.querySelector('.word').textContent = label;
         play.querySelector('.pause').toggleAttribute('hidden', paused);
         play.querySelector('.play').toggleAttribute('hidden', !paused);
         player.classList.toggle('paused', paused);
       }
       followLandings();
+      showOsd();
     }
     requestAnimationFrame(showStatus);
   }
@@ -402,6 +443,7 @@
     full.querySelector('.word').textContent = on ? 'Exit full screen' : 'Full screen';
     if (on) setHelp(false);
     showControlsAwhile();
+    if (module && window.vortexState === 'running') module._vortex_note_fullscreen(on ? 1 : 0);
   });
 
   // --- The screenshot: F12's file, byte for byte. -------------------------------------------
@@ -428,6 +470,8 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    putText(shot.name);
+    module._vortex_note_screenshot();
   }
 
   // --- The end of a run, and the next. ---------------------------------------------------------

@@ -265,4 +265,17 @@ std::optional<std::string> check_output_directory(std::string_view option,
   return std::nullopt;
 }
 
+std::optional<std::string> check_existing_directory(std::string_view option,
+                                                    const std::string& path) {
+  std::error_code ec;
+  if (path.empty()) return std::string(option) + ": the directory name is empty";
+  // "-" is a name like another here (check_output_directory takes it for the output).
+  if (const std::optional<std::string> problem =
+          check_output_directory(option, path == "-" ? "./-" : path)) {
+    return problem;
+  }
+  if (!fs::is_directory(fs::path(path), ec)) return quoted(option, path) + " does not exist";
+  return std::nullopt;
+}
+
 }  // namespace vortex::app

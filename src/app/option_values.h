@@ -50,6 +50,10 @@ std::optional<std::string> check_output_file(std::string_view option, const std:
 // not exist and its parent is no writable directory. Nothing is created.
 std::optional<std::string> check_output_directory(std::string_view option, const std::string& path);
 
+// Why DIR cannot receive F12's screenshots: it is no existing writable directory.
+std::optional<std::string> check_existing_directory(std::string_view option,
+                                                    const std::string& path);
+
 // Why the outputs of o would meet: two of them one file (whatever the paths that name it; the
 // trace's is the standard output), or a single file under a name the frame set in --frames
 // uses (its list or a picture). A character device named by its path (/dev/null) takes any

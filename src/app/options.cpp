@@ -6,6 +6,7 @@
 
 #include "app/help_text.h"
 #include "app/option_values.h"
+#include "platform/watching.h"
 #include "demo/sequence.h"
 #include "export/screenshot.h"
 #include "services/moment.h"
@@ -81,6 +82,8 @@ struct RawOptions {
   std::string start_at;
   std::string end_at;
   std::string window_id;
+  std::string speed;
+  bool no_osd = false;
 };
 
 void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
@@ -127,6 +130,14 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                "Enlarge by whole multiples only, with borders");
   cli.add_option("--shot-size", raw.shot_size, "Size of the F12 screenshot, e.g. 1600x1200")
       ->type_name("WxH");
+  cli.add_option("--screenshot-dir", o.screenshot_dir,
+                 "Where F12 writes its screenshots (default the working directory)")
+      ->type_name("DIR");
+  cli.add_option("--speed", raw.speed,
+                 "Play at X times the PC's 18.2 ticks a second, 0.25 to 4, tick for tick the same "
+                 "run (default 1)")
+      ->type_name("X");
+  cli.add_flag("--no-osd", raw.no_osd, "No on-screen display of pause, seeks, speed and screenshots");
   cli.add_option("--start-at", raw.start_at,
                  "Play from scene " + scene_numbers() + " or " + scene_names() +
                      ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "
@@ -364,6 +375,16 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
       throw UsageError{"--shot-size: '" + raw.shot_size + "' " + *problem + ", which F12 needs"};
     }
   }
+  if (given("--screenshot-dir")) {
+    require_path_value(cli, "--screenshot-dir", o.screenshot_dir);
+    require(check_existing_directory("--screenshot-dir", o.screenshot_dir));
+  }
+  if (given("--speed")) {
+    const std::optional<double> speed = platform::parse_speed(raw.speed);
+    if (!speed) throw UsageError{"--speed: '" + raw.speed + "' is not a number from 0.25 to 4"};
+    o.window.speed = *speed;
+  }
+  o.window.osd = !raw.no_osd;
   if (given("--start-at")) {
     o.start_at = parse_start_at(raw.start_at);
     if (!o.start_at && services::parse_moment(raw.start_at)) {
@@ -406,24 +427,27 @@ std::string help_text(const CLI::App& cli, int columns) {
     options.rows.push_back({term, option->get_description()});
   }
   const HelpSection keys{
-      "Keys in the window (the demo itself reads only Escape; the other keys are the "
-      "window's own):",
-      {{"Escape",
-        "End the demo, with neither Shift, Ctrl nor Alt held; closing the window does "
-        "the same"},
-       {"Pause",
-        "Pause the demo, its clock standing still, and play on; any other key but the "
-        "ones below also plays on"},
+      "Keys in the window (the demo itself reads only Escape; the others are the player's, "
+      "shown on the picture for a moment and in the title):",
+      {{"Escape, q",
+        "End the demo, paused or not (Escape with neither Shift, Ctrl nor Alt held); "
+        "closing the window does the same"},
+       {"Space, k, p, Pause",
+        "Pause and play on; only these end a pause, any other key is then ignored"},
+       {"Shift+Left, Shift+Right", "1 s back, forward"},
        {"Left, Right", "5 s back, forward: exactly where a whole run is at that tick"},
+       {"Up, Down", "1 min forward, back"},
+       {"0 ... 9", "0 % to 90 % of the run"},
        {"Page Up, Page Down",
         "The start of the scene on show (of the one before within 2 s of its start), of the "
         "next scene"},
        {"Home", "The start of the demo"},
        {"., ,", "Paused: one tick forward, back, staying paused"},
-       {"Alt+Enter, F11", "Switch between window and full screen"},
+       {"[, ], Backspace", "Half, twice (0.25 to 4 times), normal speed"},
+       {"f, F11, Alt+Enter", "Switch between window and full screen; so does a double-click"},
        {"F12",
-        "Write the picture on show to vortex-tick-NNNNNN.png in the working directory, N the "
-        "demo's tick"}}};
+        "Write the picture on show to vortex-tick-NNNNNN.png in the working directory or "
+        "--screenshot-dir, N the demo's tick"}}};
   const HelpSection statuses{
       "Exit status:",
       {{"0", "The demo ended at the finale or by Escape; --help, --version"},

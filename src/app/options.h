@@ -45,6 +45,7 @@ struct Options {
   std::optional<exporting::TickSpan> span;
   platform::WindowSettings window;
   std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  std::string screenshot_dir = ".";              // where F12 writes
   // What the check before the run found at each output file (by the path as given), held by
   // descriptor until the export writes it there.
   std::map<std::string, exporting::HeldTargetPtr> held_outputs;

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 
 #ifdef VORTEX_HAVE_WINDOW
 #include "platform/sdl/sdl_host.h"
+#include "platform/watching.h"
 #endif
 
 namespace vortex::app {
@@ -219,20 +221,28 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
 
 #ifdef VORTEX_HAVE_WINDOW
 int run_in_window(const Options& options, std::ostream& out, std::ostream& err) {
-  // F12 writes into the working directory and tells on out what it wrote, on err why not.
+  // F12 writes into the screenshot directory and tells on out what it wrote, on err why not,
+  // and on the picture the file's whole path.
   const auto take_screenshot = [&options, &out, &err](const gfx::Screen& shown,
-                                                      std::uint64_t tick) {
+                                                      std::uint64_t tick) -> std::string {
     std::string report;
-    if (exporting::write_screenshot(shown, tick, options.shot_size, ".", &report)) {
-      out << report << std::endl;
-    } else {
+    std::string picture;
+    if (!exporting::write_screenshot(shown, tick, options.shot_size, options.screenshot_dir,
+                                     &report, &picture)) {
       err << "vortex: " << report << '\n';
+      return "screenshot failed: " + report;
     }
+    out << report << std::endl;
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(picture, ec);
+    return platform::screenshot_osd_text((ec ? picture : path.lexically_normal().string()));
   };
   std::string error;
   std::string note;
   platform::WindowSettings window = options.window;
   window.x_window = options.window_id.value_or(0);
+  // A screensaver's window shows the demo alone.
+  if (options.window_id) window.osd = false;
   std::unique_ptr<platform::SdlHost> host =
       platform::open_window(window, take_screenshot, &error, &note);
   if (!host) {

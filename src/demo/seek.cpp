@@ -10,8 +10,9 @@ std::uint64_t scene_start(const Timeline& timeline, int scene) {
   return timeline.scene_starts[static_cast<std::size_t>(scene - 1)];
 }
 
+// The last tick with a picture on display is the one before the end.
 SeekTarget at_tick(std::uint64_t tick, const Timeline& timeline) {
-  return {std::min(tick, timeline.end), 0};
+  return {std::min(tick, timeline.end > 0 ? timeline.end - 1 : 0), 0};
 }
 
 SeekTarget at_scene(int scene, const Timeline& timeline) {
@@ -45,6 +46,12 @@ std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t 
       return at_tick(now + 1, timeline);
     case Command::to_tick:
       return at_tick(request.tick, timeline);
+    case Command::back_by:
+      return at_tick(now > request.tick ? now - request.tick : 0, timeline);
+    case Command::forward_by:
+      return at_tick(now + request.tick, timeline);
+    case Command::to_tenth:
+      return at_tick(timeline.end * std::min<std::uint64_t>(request.tick, 9) / 10, timeline);
   }
   return std::nullopt;
 }
@@ -55,12 +62,12 @@ std::uint64_t SeekHost::tick_count() {
 
 void SeekHost::idle(const gfx::Screen& screen) {
   if (forwarding_) {
-    // Tick 0 is reached at the run's first wait, where its first picture shows (the grey
-    // opening, as --png-at 0 takes it); every later tick as the counter comes to it.
-    if (target_ > 0) clock_.idle(screen);
+    // The first wait to idle at the target tick has drawn all the tick's drawing: its
+    // picture is the one on display during it.
     if (clock_.tick_count() >= target_) {
       land(screen);
     } else {
+      clock_.idle(screen);
       inner_.forwarding();
     }
     return;
@@ -86,11 +93,15 @@ void SeekHost::poll_keys() {
   } while (take_request());
 }
 
-void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen) {
+void SeekHost::fast_forward(std::uint64_t from, std::uint64_t to) {
   clock_.set_ticks(from);
   target_ = to;
   forwarding_ = true;
-  if (to > 0 && to <= from) land(screen);
+}
+
+void SeekHost::start_from(std::uint64_t tick, const gfx::Screen& screen) {
+  clock_.set_ticks(tick);
+  land(screen);
 }
 
 void SeekHost::set_table(const CheckpointTable& table) {
@@ -101,8 +112,7 @@ void SeekHost::set_table(const CheckpointTable& table) {
 void SeekHost::land(const gfx::Screen& screen) {
   forwarding_ = false;
   inner_.set_tick(clock_.tick_count());
-  // Playing, the run draws the tick's picture at once; paused, the picture as the counter
-  // reaches the tick stays on show.
+  // Paused, the picture stays on show; playing, the next wait shows it.
   if (inner_.paused()) inner_.show(screen);
 }
 
@@ -124,7 +134,13 @@ void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTa
     const Checkpoint& from =
         target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
     restore(d, from);
-    host.fast_forward(from.tick, target.scene > 0 ? from.tick : target.tick, d.screen);
+    // A later scene plays on as it begins; the run's start lands at its first wait, on the
+    // grey opening, as a seek to tick 0 does.
+    if (target.scene > 1) {
+      host.start_from(from.tick, d.screen);
+    } else {
+      host.fast_forward(from.tick, target.scene == 1 ? from.tick : target.tick);
+    }
     try {
       run_sequence_from(d, from.position, on_scene);
     } catch (const SeekRequested& seek) {

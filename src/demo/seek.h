@@ -26,17 +26,21 @@ enum class Command {
   step_back,       // one tick back
   step_forward,    // one tick forward
   to_tick,         // a tick given with the request
+  back_by,         // the request's tick count back
+  forward_by,      // the request's tick count forward
+  to_tenth,        // the request's number of tenths (0 to 9) into the run
 };
 
 struct SeekRequest {
   Command command = Command::to_tick;
-  std::uint64_t tick = 0;  // for to_tick
+  std::uint64_t tick = 0;  // to_tick: the tick; back_by, forward_by: ticks; to_tenth: tenths
   bool operator==(const SeekRequest&) const = default;
 };
 
-// Where a seek goes: the moment the counter first reaches a tick (a scene's start too, so that
-// paused there the picture is --png-at's of that tick), or, for --start-at a scene, the state
-// as that scene begins.
+// Where a seek goes: a tick, whose picture, the one on display during that tick in a whole
+// run, then shows (the frames export's tick-T.png, --png-at's picture of the tick after), the
+// run going on from the end of the tick; or, for --start-at a scene, the state as that scene
+// begins.
 struct SeekTarget {
   std::uint64_t tick = 0;
   int scene = 0;  // 1 to 8: the state as that scene begins; 0: by tick
@@ -49,7 +53,8 @@ inline constexpr std::uint64_t kSeekTicks = 91;
 inline constexpr std::uint64_t kSceneRestartTicks = 36;
 
 // The target of a request made with the counter at now; none when it asks for nothing (the
-// next scene from the last one). Ticks are kept within the run, 0 to its end.
+// next scene from the last one). Ticks are kept within the run, 0 to the last tick before its
+// end.
 std::optional<SeekTarget> seek_target(const SeekRequest& request, std::uint64_t now,
                                       const Timeline& timeline);
 
@@ -95,9 +100,12 @@ class SeekHost final : public services::Host {
   void idle(const gfx::Screen& screen) override;
   void poll_keys() override;
 
-  // The run has been put back to a state saved at tick from: it reaches tick to on the
-  // virtual clock (at once when to is not later), then plays on the inner host.
-  void fast_forward(std::uint64_t from, std::uint64_t to, const gfx::Screen& screen);
+  // The run has been put back to a state saved at tick from (not later than to): it runs on
+  // the virtual clock to the first wait at tick to, when all of that tick's picture is drawn,
+  // and plays on the inner host from there, the inner counter at to.
+  void fast_forward(std::uint64_t from, std::uint64_t to);
+  // The run has been put back to a scene's start at tick: it plays on the inner host at once.
+  void start_from(std::uint64_t tick, const gfx::Screen& screen);
   bool forwarding() const { return forwarding_; }
   PlayerHost& inner() { return inner_; }
   // The saved states, whose timeline tells where the seeks may go; play_seekable sets it, and

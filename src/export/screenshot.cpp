@@ -53,7 +53,7 @@ std::optional<std::string> shot_size_problem(ShotSize size) {
 
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
-                      std::string* report) {
+                      std::string* report, std::string* picture) {
   namespace fs = std::filesystem;
   std::optional<ShotSize> scale;
   if (enlarged) {
@@ -86,10 +86,15 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
       if (taken) continue;
       return false;
     }
-    std::string written = "wrote " + names.picture;
+    // Named as the caller named the directory; the working directory's files by name alone.
+    const auto shown = [&](const std::string& name) {
+      return dir == "." ? name : (folder / name).string();
+    };
+    if (picture != nullptr) *picture = (folder / names.picture).string();
+    std::string written = "wrote " + shown(names.picture);
     if (scale) {
       if (!write_new(names.enlarged, scale->first, scale->second, false, &taken)) return false;
-      written += " and " + names.enlarged;
+      written += " and " + shown(names.enlarged);
     }
     *report = written;
     return true;

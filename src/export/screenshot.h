@@ -33,11 +33,13 @@ std::optional<ShotSize> shot_scale(ShotSize size);
 // or nullopt when it can.
 std::optional<std::string> shot_size_problem(ShotSize size);
 
-// Writes the screenshot of tick into dir and returns one line telling what was written, or
-// false with a one-line message in *report. A name that another program takes meanwhile is
-// never replaced: the pictures then go under the next free suffix.
+// Writes the screenshot of tick into dir and returns one line telling what was written
+// ("wrote vortex-tick-000112.png", the files in dir/ unless dir is "."), with the picture's
+// path in dir in *picture when given, or false with a one-line message in *report. A name
+// that another program takes meanwhile is never replaced: the pictures then go under the next
+// free suffix.
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
-                      std::string* report);
+                      std::string* report, std::string* picture = nullptr);
 
 }  // namespace vortex::exporting

@@ -1,11 +1,13 @@
 // What the person watching does with the keys, in the window and in the page alike: the keys
-// that seek and step, and the status the host shows ("torus 0:31 (paused)"). These are the
+// of a media player (pause, seek, step, speed, full screen, screenshot, quit), and the texts
+// the host shows for them, in its title, its status and its on-screen display. These are the
 // host's keys: they never reach the demo, which reads only Escape.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "demo/checkpoint.h"
 #include "demo/seek.h"
@@ -13,16 +15,92 @@
 
 namespace vortex::platform {
 
-// The seek a key asks for: Left and Right 5 s back and forward, Page Up and Page Down the
-// previous and next scene, Home the start; while paused, '.' and ',' one tick forward and
-// back. None for every other key, and for these with Ctrl or Alt held (the page's browser
-// keeps Alt+Left for itself).
-std::optional<demo::SeekRequest> seek_key(PcKey key, bool paused, bool ctrl_or_alt);
+// A key as a host reports it, in neither host's own terms.
+struct WatchKey {
+  std::optional<PcKey> key;  // the PC key at the key's position; none for keys the PC lacks
+  // The character the keyboard layout gives the key, in lower case; 0 when the host knows
+  // none (or it is not ASCII). Letters, brackets and the step keys go by it, so that they are
+  // where the layout prints them; without it they go by position.
+  char character = 0;
+  bool pause_key = false;  // the Pause key, which the PC key table leaves to the host
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool repeat = false;  // an automatic repeat of a key held down
+};
 
-// "torus 0:31", with " (paused)" while paused: the scene in progress at tick and the time.
-std::string watch_status(const demo::Timeline& timeline, std::uint64_t tick, bool paused);
+enum class PlayerAct {
+  demo,               // not the player's: the key goes to the demo
+  ignore,             // swallowed (another key while paused, a repeat of a toggle)
+  toggle_pause,       // Space, k, p, Pause
+  seek,               // see PlayerAction::seek
+  slower,             // '[': half the speed
+  faster,             // ']': twice the speed
+  normal_speed,       // Backspace
+  toggle_fullscreen,  // f, F11, Alt+Enter
+  screenshot,         // F12
+  quit,               // q: ends the run as Escape does
+};
 
-// The window's title: "vortex — torus 0:31 (paused)".
-std::string window_title(const demo::Timeline& timeline, std::uint64_t tick, bool paused);
+struct PlayerAction {
+  PlayerAct act = PlayerAct::demo;
+  demo::SeekRequest seek{};  // for PlayerAct::seek
+  bool operator==(const PlayerAction&) const = default;
+};
+
+// The seeks of Shift+Left/Right (1 s: 18 ticks, 0.99 s) and Up/Down (1 min: 1092 ticks,
+// 59.98 s); Left/Right go demo::kSeekTicks (5 s).
+inline constexpr std::uint64_t kShortSeekTicks = 18;
+inline constexpr std::uint64_t kLongSeekTicks = 1092;
+
+// What a key press does. Pause toggles with Space, k, p and Pause (not on a repeat); f, F11
+// and Alt+Enter toggle full screen; q ends the run; Shift+Left/Right seek 1 s, Left/Right
+// 5 s, Up/Down 1 min; Page Up/Down the scene's start and the next scene; Home the start;
+// digits 0-9 0 % to 90 % of the run; '.' and ',' step a tick while paused; '[' and ']' halve
+// and double the speed, Backspace makes it normal; F12 takes a screenshot. With Ctrl or Alt
+// held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the like).
+// Every other key goes to the demo while playing and is ignored while paused, except Escape,
+// which always goes to the demo.
+PlayerAction player_action(const WatchKey& key, bool paused);
+
+// Whether a key's release goes to the demo: the release of a key whose press went to it.
+bool release_reaches_demo(const WatchKey& key, bool paused);
+
+// The speeds the keys step through: halving and doubling between these bounds.
+inline constexpr double kMinSpeed = 0.25;
+inline constexpr double kMaxSpeed = 4.0;
+double slower(double speed);
+double faster(double speed);
+
+// A speed as --speed and the page's ?speed= give it: a number from 0.25 to 4 in digits with
+// at most one point ("1.5", "0.25", "2").
+std::optional<double> parse_speed(std::string_view text);
+
+// "2×", "0.25×", "1.5×".
+std::string speed_text(double speed);
+
+// "torus 0:31 / 1:43": the scene in progress at tick, its time and the run's length; then
+// " · 2×" at a speed other than 1, and " · tick 570 (paused)" while paused.
+std::string watch_status(const demo::Timeline& timeline, std::uint64_t tick, bool paused,
+                         double speed = 1.0);
+
+// The window's title: "vortex — torus 0:31 / 1:43 · tick 570 (paused)".
+std::string window_title(const demo::Timeline& timeline, std::uint64_t tick, bool paused,
+                         double speed = 1.0);
+
+// What the on-screen display says after each event.
+// A seek that landed at tick: "+5 s · torus 0:36", "-1 min · spiral 0:04", "30 % · face
+// 0:31", "next scene · torus 0:26", "tick 571 · torus 0:31" for a step, "torus 0:31" for a
+// tick chosen on a timeline or in a link.
+std::string seek_osd_text(const demo::SeekRequest& request, std::uint64_t tick,
+                          const demo::Timeline& timeline);
+// "paused · tick 570", "playing".
+std::string pause_osd_text(bool paused, std::uint64_t tick);
+// "speed 2×".
+std::string speed_osd_text(double speed);
+// "full screen", "window".
+std::string fullscreen_osd_text(bool fullscreen);
+// "screenshot saved: PATH".
+std::string screenshot_osd_text(const std::string& path);
 
 }  // namespace vortex::platform

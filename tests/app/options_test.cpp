@@ -49,6 +49,24 @@ TEST(ParseOptions, NoArgumentsPlaysInAWindowWithDefaults) {
   EXPECT_FALSE(r.options.window.integer_scale);
   EXPECT_FALSE(r.options.shot_size);
   EXPECT_FALSE(r.options.start_at);
+  EXPECT_EQ(r.options.window.speed, 1.0);
+  EXPECT_TRUE(r.options.window.osd);
+  EXPECT_EQ(r.options.screenshot_dir, ".");
+}
+
+TEST(ParseOptions, ThePlayersSpeedDisplayAndScreenshotDirectory) {
+  for (const auto& [text, speed] : {std::pair{"0.25", 0.25}, std::pair{"4", 4.0},
+                                    std::pair{"1.5", 1.5}, std::pair{"2.", 2.0},
+                                    std::pair{".5", 0.5}, std::pair{"04.000", 4.0}}) {
+    const ParseResult r = parse({"--speed", text});
+    ASSERT_FALSE(r.exit_status) << text << ": " << r.message;
+    EXPECT_EQ(r.options.window.speed, speed) << text;
+  }
+  const std::string dir = ::testing::TempDir();
+  const ParseResult r = parse({"--no-osd", "--screenshot-dir", dir});
+  ASSERT_FALSE(r.exit_status) << r.message;
+  EXPECT_FALSE(r.options.window.osd);
+  EXPECT_EQ(r.options.screenshot_dir, dir);
 }
 
 TEST(ParseOptions, WindowOptions) {

@@ -1,5 +1,6 @@
-// Seeks against whole runs: the screen at the landing of every seek is the screen a whole run
-// has when its counter first reaches the tick, and the waits after it are the whole run's.
+// Seeks against whole runs: the screen at the landing of every seek to a tick is the picture a
+// whole run has on display during that tick (its screen as its counter first reaches the tick
+// after), and the waits after it are the whole run's.
 #include "demo/seek.h"
 
 #include <gtest/gtest.h>
@@ -192,16 +193,16 @@ struct SeekablePlay {
   }
 };
 
-// Ticks in every scene, at both sides of each scene start, and the end of the run.
+// Ticks in every scene, at both sides of each scene start, and the last before the end.
 std::vector<std::uint64_t> ticks_across_the_run() {
   std::vector<std::uint64_t> ticks;
-  for (std::uint64_t t = 1; t < whole_run().end; t += 23) ticks.push_back(t);
+  for (std::uint64_t t = 0; t < whole_run().end; t += 23) ticks.push_back(t);
   for (std::uint64_t start : table().timeline().scene_starts) {
     if (start >= 2) ticks.push_back(start - 1);
     if (start >= 1) ticks.push_back(start);
     ticks.push_back(start + 1);
   }
-  ticks.push_back(whole_run().end);
+  ticks.push_back(whole_run().end - 1);
   return ticks;
 }
 
@@ -248,7 +249,12 @@ TEST(CheckpointTableTest, SavesEachSceneStartAndSpiralPassesInRunOrder) {
   EXPECT_EQ(table().before(0).position, (Position{1, 0}));
 }
 
-TEST(SeekTest, LandsOnTheWholeRunsScreenAtTicksAcrossEveryScene) {
+// The picture on display during tick t.
+ScreenCrc shown_during(std::uint64_t t) {
+  return whole_run().at_tick[t + 1];
+}
+
+TEST(SeekTest, LandsOnTheWholeRunsPictureOfTheTickAcrossEveryScene) {
   for (std::uint64_t t : ticks_across_the_run()) {
     SeekablePlay play;
     play.player.paused_flag = true;
@@ -256,7 +262,7 @@ TEST(SeekTest, LandsOnTheWholeRunsScreenAtTicksAcrossEveryScene) {
     play.play({t, 0});
     ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
     EXPECT_EQ(play.player.landings[0].tick, t);
-    EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t]) << "tick " << t;
+    EXPECT_EQ(play.player.landings[0].shown, shown_during(t)) << "tick " << t;
   }
 }
 
@@ -271,7 +277,7 @@ TEST(SeekTest, TheFarthestSeekOfEveryStretchLandsOnTheWholeRunsScreen) {
       play.player.on_show = [] { throw Enough{}; };
       play.play({t, 0});
       ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
-      EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t])
+      EXPECT_EQ(play.player.landings[0].shown, shown_during(t))
           << "tick " << t << " from scene " << table().before(t).position.scene << " pass "
           << table().before(t).position.pass;
     }
@@ -306,7 +312,7 @@ TEST(SeekTest, ATableStillFillingLandsAsExactlyFromItsLatestState) {
     play.player.on_show = [] { throw Enough{}; };
     play.play({t, 0});
     ASSERT_EQ(play.player.landings.size(), 1u) << "tick " << t;
-    EXPECT_EQ(play.player.landings[0].shown, whole_run().at_tick[t]) << "tick " << t;
+    EXPECT_EQ(play.player.landings[0].shown, shown_during(t)) << "tick " << t;
   }
   SeekablePlay play;
   play.states = &filling;
@@ -353,10 +359,7 @@ TEST(SeekTest, SeeksOneAfterAnotherEachLandExactly) {
   const std::vector<std::uint64_t> ticks = {0, 1200, 50, spiral, 200 + kSeekTicks, 0, 1886};
   for (std::size_t i = 0; i < landings.size(); ++i) {
     EXPECT_EQ(landings[i].tick, ticks[i]) << i;
-    // Tick 0 shows the run's first picture, the grey opening: the screen as the counter
-    // reaches tick 1, as --png-at 0 takes it.
-    EXPECT_EQ(landings[i].shown, whole_run().at_tick[std::max<std::uint64_t>(ticks[i], 1)])
-        << "tick " << ticks[i];
+    EXPECT_EQ(landings[i].shown, shown_during(ticks[i])) << "tick " << ticks[i];
   }
   EXPECT_EQ(play.waits.lines, whole_run().lines_from(landings.back().wait_calls + 1));
 }
@@ -377,7 +380,7 @@ TEST(SeekTest, SteppingForwardThenBackReturnsTheSamePicture) {
   EXPECT_EQ(landings[3].tick, 639u);
   EXPECT_EQ(landings[0].shown, landings[2].shown);
   EXPECT_NE(landings[0].shown, landings[1].shown);
-  for (const auto& landing : landings) EXPECT_EQ(landing.shown, whole_run().at_tick[landing.tick]);
+  for (const auto& landing : landings) EXPECT_EQ(landing.shown, shown_during(landing.tick));
 }
 
 TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
@@ -433,7 +436,7 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
       {Command::back, 500, SeekTarget{500 - kSeekTicks, 0}},
       {Command::back, 50, SeekTarget{0, 0}},
       {Command::forward, 500, SeekTarget{500 + kSeekTicks, 0}},
-      {Command::forward, 1850, SeekTarget{1887, 0}},
+      {Command::forward, 1850, SeekTarget{1886, 0}},  // the last tick with a picture
       {Command::previous_scene, 600, SeekTarget{486, 0}},
       {Command::previous_scene, 486 + kSceneRestartTicks, SeekTarget{73, 0}},
       {Command::previous_scene, 486 + kSceneRestartTicks + 1, SeekTarget{486, 0}},
@@ -443,7 +446,7 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
       {Command::next_scene, 1739, std::nullopt},
       {Command::start, 1000, SeekTarget{0, 0}},
       {Command::step_forward, 640, SeekTarget{641, 0}},
-      {Command::step_forward, 1887, SeekTarget{1887, 0}},
+      {Command::step_forward, 1886, SeekTarget{1886, 0}},
       {Command::step_back, 640, SeekTarget{639, 0}},
       {Command::step_back, 0, SeekTarget{0, 0}},
   };
@@ -452,7 +455,26 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
         << static_cast<int>(c.command) << " at " << c.now;
   }
   EXPECT_EQ(seek_target({Command::to_tick, 1139}, 5, timeline), (SeekTarget{1139, 0}));
-  EXPECT_EQ(seek_target({Command::to_tick, 99999}, 5, timeline), (SeekTarget{1887, 0}));
+  EXPECT_EQ(seek_target({Command::to_tick, 99999}, 5, timeline), (SeekTarget{1886, 0}));
+  // Seeks of a distance, and to tenths of the run.
+  const struct {
+    SeekRequest request;
+    std::uint64_t now;
+    std::uint64_t tick;
+  } distances[] = {
+      {{Command::back_by, 18}, 500, 482},
+      {{Command::back_by, 1092}, 500, 0},
+      {{Command::forward_by, 1092}, 500, 1592},
+      {{Command::forward_by, 1092}, 1000, 1886},
+      {{Command::to_tenth, 0}, 900, 0},
+      {{Command::to_tenth, 3}, 900, 566},
+      {{Command::to_tenth, 9}, 0, 1698},
+      {{Command::to_tenth, 12}, 0, 1698},
+  };
+  for (const auto& c : distances) {
+    EXPECT_EQ(seek_target(c.request, c.now, timeline), (SeekTarget{c.tick, 0}))
+        << static_cast<int>(c.request.command) << " " << c.request.tick << " at " << c.now;
+  }
 }
 
 }  // namespace

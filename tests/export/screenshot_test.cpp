@@ -72,7 +72,10 @@ TEST_F(WriteScreenshotTest, WritesThePictureAndTheEnlargementWithoutReplacingEar
   std::string report;
   ASSERT_TRUE(write_screenshot(screen_, 88, ShotSize{1600, 1200}, dir_.string(), &report))
       << report;
-  EXPECT_EQ(report, "wrote vortex-tick-000088.png and vortex-tick-000088-1600x1200.png");
+  // Named in the folder as it was given.
+  const std::string in = (dir_ / "").string();
+  EXPECT_EQ(report,
+            "wrote " + in + "vortex-tick-000088.png and " + in + "vortex-tick-000088-1600x1200.png");
   const auto picture = read("vortex-tick-000088.png");
   EXPECT_EQ(picture.width, 320);
   EXPECT_EQ(picture.height, 200);
@@ -86,8 +89,11 @@ TEST_F(WriteScreenshotTest, WritesThePictureAndTheEnlargementWithoutReplacingEar
   EXPECT_EQ(enlarged.at(1595, 1194), (std::array<std::uint8_t, 3>{255, 0, 85}));
   EXPECT_EQ(enlarged.at(1594, 1194), (std::array<std::uint8_t, 3>{0, 0, 0}));
 
-  ASSERT_TRUE(write_screenshot(screen_, 88, std::nullopt, dir_.string(), &report)) << report;
-  EXPECT_EQ(report, "wrote vortex-tick-000088-1.png");
+  std::string path;
+  ASSERT_TRUE(write_screenshot(screen_, 88, std::nullopt, dir_.string(), &report, &path))
+      << report;
+  EXPECT_EQ(report, "wrote " + in + "vortex-tick-000088-1.png");
+  EXPECT_EQ(path, in + "vortex-tick-000088-1.png");
   EXPECT_TRUE(fs::exists(dir_ / "vortex-tick-000088.png"));
 }
 

@@ -137,15 +137,27 @@ TEST(DomInsert, IsTheInsertKeyOnly) {
   EXPECT_FALSE(is_insert("Delete"));
 }
 
-TEST(DomEndsPause, AnyKeyButTheModifiersLocksInsertAndPause) {
-  for (const char* code : {"KeyA", "Space", "Escape", "Enter", "F1", "ArrowUp", "Digit5"}) {
-    EXPECT_TRUE(ends_pause(code)) << code;
-  }
-  for (const char* code :
-       {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight", "MetaLeft",
-        "Insert", "CapsLock", "NumLock", "ScrollLock", "Pause"}) {
-    EXPECT_FALSE(ends_pause(code)) << code;
-  }
+TEST(DomWatchKey, ThePositionTheLayoutsCharacterPauseAndTheModifiers) {
+  const WatchKey azerty = watch_key("KeyA", "q", kDomShift | kDomCapsLock, true);
+  EXPECT_EQ(azerty.key, (PcKey{0x1E, false}));
+  EXPECT_EQ(azerty.character, 'q');
+  EXPECT_TRUE(azerty.shift);
+  EXPECT_FALSE(azerty.ctrl);
+  EXPECT_TRUE(azerty.repeat);
+  EXPECT_EQ(watch_key("KeyK", "K", kDomShift, false).character, 'k') << "in lower case";
+  EXPECT_EQ(watch_key("Space", " ", 0, false).character, 0);
+  EXPECT_EQ(watch_key("ArrowLeft", "ArrowLeft", 0, false).character, 0);
+  EXPECT_EQ(watch_key("KeyQ", "\u0439", 0, false).character, 0) << "not ASCII: by position";
+  const WatchKey pause = watch_key("Pause", "Pause", kDomCtrl | kDomAlt, false);
+  EXPECT_TRUE(pause.pause_key);
+  EXPECT_FALSE(pause.key.has_value());
+  EXPECT_TRUE(pause.ctrl);
+  EXPECT_TRUE(pause.alt);
+  // Through the watcher's rules, as the page's keys go.
+  EXPECT_EQ(player_action(watch_key("BracketRight", "]", 0, false), false).act, PlayerAct::faster);
+  EXPECT_EQ(player_action(watch_key("KeyA", "q", 0, false), true).act, PlayerAct::quit);
+  EXPECT_EQ(player_action(watch_key("Digit3", "\"", 0, false), false).seek,
+            (demo::SeekRequest{demo::Command::to_tenth, 3}));
 }
 
 }  // namespace

@@ -105,29 +105,30 @@ TEST(StatusByte, FollowsTheBiosKeyboardFlags) {
   }
 }
 
-TEST(WindowKey, KeepsFullscreenScreenshotAndPauseForTheWindow) {
-  EXPECT_EQ(window_key(kF11, 0), WindowKey::toggle_fullscreen);
-  EXPECT_EQ(window_key(kReturn, kModLeftAlt), WindowKey::toggle_fullscreen);
-  EXPECT_EQ(window_key(kReturn, kModRightAlt), WindowKey::toggle_fullscreen);
-  EXPECT_EQ(window_key(kF12, 0), WindowKey::screenshot);
-  EXPECT_EQ(window_key(kPause, 0), WindowKey::pause);
-  // Escape always reaches the demo, with any modifier.
-  for (int modifiers : {0, kModLeftAlt, kModLeftShift, kModLeftCtrl}) {
-    EXPECT_EQ(window_key(kEscape, modifiers), WindowKey::none);
-  }
-  EXPECT_EQ(window_key(kReturn, 0), WindowKey::none);
-  EXPECT_EQ(window_key(kReturn, kModLeftCtrl), WindowKey::none);
-  EXPECT_EQ(window_key(kA, kModLeftAlt), WindowKey::none);
-}
-
-TEST(EndsPause, AnyKeyButModifiersInsertAndLocks) {
-  for (int usage : {kEscape, kA, kSpace, kReturn, kUp, kKpEnter, kF1, kLeftGui}) {
-    EXPECT_TRUE(ends_pause(usage)) << usage;
-  }
-  for (int usage : {kLeftShift, kRightShift, kLeftCtrl, kRightCtrl, kLeftAlt, kRightAlt, kInsert,
-                    kCapsLock, kNumLock, kScrollLock}) {
-    EXPECT_FALSE(ends_pause(usage)) << usage;
-  }
+TEST(WatchKey, CarriesThePositionTheLayoutsCharacterPauseAndTheModifiers) {
+  // SDL's key codes of printable keys are their characters; others have bit 30 set.
+  constexpr int kSdlkPause = (1 << 30) | kPause;
+  const WatchKey space = watch_key(kSpace, ' ', 0, false);
+  EXPECT_EQ(space.key, (PcKey{0x39, false}));
+  EXPECT_EQ(space.character, 0) << "a space prints nothing to match";
+  // On an AZERTY layout the key at Q's place prints 'a'.
+  const WatchKey azerty = watch_key(kQ, 'a', kModLeftShift, true);
+  EXPECT_EQ(azerty.key, (PcKey{0x10, false}));
+  EXPECT_EQ(azerty.character, 'a');
+  EXPECT_TRUE(azerty.shift);
+  EXPECT_TRUE(azerty.repeat);
+  EXPECT_EQ(watch_key(kA, 'A', 0, false).character, 'a') << "in lower case";
+  const WatchKey pause = watch_key(kPause, kSdlkPause, 0, false);
+  EXPECT_TRUE(pause.pause_key);
+  EXPECT_FALSE(pause.key.has_value());
+  EXPECT_EQ(pause.character, 0);
+  const WatchKey cyrillic = watch_key(kQ, 0x439, 0, false);  // not ASCII: by position
+  EXPECT_EQ(cyrillic.character, 0);
+  const WatchKey held = watch_key(kReturn, '\r', kModRightAlt | kModLeftCtrl, false);
+  EXPECT_TRUE(held.alt);
+  EXPECT_TRUE(held.ctrl);
+  EXPECT_FALSE(held.shift);
+  EXPECT_EQ(held.character, 0);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ TEST(PageQuery, ReadsTheClockAndTheStopTick) {
   }
 }
 
+TEST(PageQuery, ReadsTheDisplayAndTheSpeed) {
+  const PageOptionsResult plain = parse_page_query("");
+  EXPECT_TRUE(plain.options.osd);
+  EXPECT_EQ(plain.options.speed, 1.0);
+  const PageOptionsResult r = parse_page_query("?osd=0&speed=0.5");
+  ASSERT_EQ(r.error, "");
+  EXPECT_FALSE(r.options.osd);
+  EXPECT_EQ(r.options.speed, 0.5);
+  EXPECT_FALSE(r.options.virtual_clock);
+}
+
 TEST(PageQuery, RefusesValuesItCannotRead) {
   const struct {
     const char* query;
@@ -45,6 +56,10 @@ TEST(PageQuery, RefusesValuesItCannotRead) {
       {"?stop=12x", "stop: '12x' is not a whole number >= 0"},
       {"?stop=99999999999999999999", "stop: '99999999999999999999' is not a whole number >= 0"},
       {"?virtual=maybe", "virtual: 'maybe' is not 1 or 0"},
+      {"?osd=off", "osd: 'off' is not 1 or 0"},
+      {"?speed=8", "speed: '8' is not a number from 0.25 to 4"},
+      {"?speed=", "speed: '' is not a number from 0.25 to 4"},
+      {"?speed=1e0", "speed: '1e0' is not a number from 0.25 to 4"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
 }

@@ -6,8 +6,8 @@ namespace vortex::sdl_codes {
 
 // clang-format off
 inline constexpr int
-    kA = 4, kM = 16, kQ = 20, kZ = 29, k1 = 30, k9 = 38, k0 = 39,
-    kReturn = 40, kEscape = 41, kBackspace = 42, kTab = 43, kSpace = 44, kMinus = 45,
+    kA = 4, kK = 14, kM = 16, kP = 19, kQ = 20, kZ = 29, k1 = 30, k9 = 38, k0 = 39,
+    kReturn = 40, kEscape = 41, kBackspace = 42, kTab = 43, kSpace = 44, kMinus = 45, kLeftBracket = 47, kRightBracket = 48,
     kBackslash = 49, kSemicolon = 51, kComma = 54, kPeriod = 55, kGrave = 53, kSlash = 56, kCapsLock = 57,
     kF1 = 58, kF10 = 67, kF11 = 68, kF12 = 69, kPrintScreen = 70, kScrollLock = 71, kPause = 72,
     kInsert = 73, kHome = 74, kPageUp = 75, kDelete = 76, kEnd = 77, kPageDown = 78,

@@ -68,3 +68,43 @@ TEST(TickClock, JumpsToATickPlayingOrPaused) {
 
 }  // namespace
 }  // namespace vortex::platform
+
+namespace vortex::platform {
+namespace {
+
+TEST(TickClock, RunsAtItsSpeedFromWhenItWasSet) {
+  constexpr std::uint64_t kS = 1000000000ull;
+  TickClock clock(0);
+  clock.set_speed(4.0, 0);
+  // 4 s of the demo's time in one real second: the 72 ticks of 3.95 s and a bit.
+  EXPECT_EQ(clock.ticks(kS), services::ticks_at_ns(4 * kS));
+  EXPECT_EQ(clock.ns_until_after(0, 0), (services::tick_start_ns(1) + 3) / 4);
+  // A change of speed keeps the time so far.
+  clock.set_speed(0.25, kS);
+  EXPECT_EQ(clock.elapsed_ns(kS), 4 * kS);
+  EXPECT_EQ(clock.elapsed_ns(5 * kS), 5 * kS);
+  EXPECT_EQ(clock.ns_until_after(clock.ticks(5 * kS), 5 * kS),
+            (services::tick_start_ns(clock.ticks(5 * kS) + 1) - 5 * kS) * 4);
+  // Paused, a change of speed takes effect once resumed; a seek lands on the tick's start.
+  clock.pause(5 * kS);
+  clock.set_speed(2.0, 6 * kS);
+  EXPECT_EQ(clock.elapsed_ns(9 * kS), 5 * kS);
+  clock.resume(10 * kS);
+  EXPECT_EQ(clock.elapsed_ns(11 * kS), 7 * kS);
+  clock.jump_to(1139, 12 * kS);
+  EXPECT_EQ(clock.elapsed_ns(12 * kS), services::tick_start_ns(1139));
+  EXPECT_EQ(clock.elapsed_ns(13 * kS), services::tick_start_ns(1139) + 2 * kS);
+  // Whatever the speed, the time to the next tick brings the clock to it.
+  for (const double speed : {0.25, 0.5, 1.5, 3.0, 4.0}) {
+    TickClock c(777);
+    c.set_speed(speed, 777);
+    for (std::uint64_t t = 0; t < 40; ++t) {
+      const std::uint64_t now = 777 + c.ns_until_after(t, 777 + 0) ;
+      EXPECT_GT(c.ticks(now), t) << speed << " " << t;
+      EXPECT_LE(c.ticks(now - 1), t) << speed << " " << t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vortex::platform

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeking in the window on a virtual X display, driven with xdotool as a watcher would: paused,
-# every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture
-# `vortex --png-at T` writes for the tick T the F12 screenshot is named by, in every scene;
+# every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture on display
+# during the tick T the F12 screenshot is named by (`vortex --png-at T+1`'s), in every scene;
 # a step forward then back gives the same picture; Pause toggles; the title names the scene,
 # the time and the pause; SIGTERM while paused ends the run; the window never opens larger than
 # the display, and --integer-scale picks whole multiples near the 4:3 shape, each said in one
@@ -19,51 +19,15 @@ done
 source "$(dirname "$0")/x_display.sh"
 start_display 1280x1024
 
-# Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
-# and window.
-start() {
-  (cd "$scratch" && exec "$vortex" "$@" >"$scratch/out" 2>"$scratch/err") &
-  pid=$!
-  pids+=("$pid")
-  # The window SDL opens first may make way for another as the renderer is chosen: the one
-  # that has stood for a moment and shows.
-  window="" previous=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --onlyvisible --pid "$pid" --class vortex 2>/dev/null | tail -1 || true)"
-    [[ -n "$window" && "$window" == "$previous" ]] && break
-    previous="$window"
-    sleep 0.2
-  done
-  [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
-}
+# shellcheck source=window_driver.sh
+source "$(dirname "$0")/window_driver.sh"
 
-key() { xdotool key --window "$window" "$@"; }
-
-# Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
-shoot_after() {
-  local before after line
-  before="$(wc -l <"$scratch/out")"
-  for k in "$@"; do key "$k"; sleep 0.05; done
-  key F12
-  for _ in $(seq 100); do
-    after="$(wc -l <"$scratch/out")"
-    ((after > before)) && break
-    sleep 0.02
-  done
-  line="$(tail -1 "$scratch/out")"
-  shot="$scratch/$(sed -n 's/^wrote \(vortex-tick-[0-9]*\(-[0-9]*\)\?\.png\).*/\1/p' <<<"$line")"
-  tick="$(sed -n 's/^wrote vortex-tick-0*\([0-9][0-9]*\).*/\1/p' <<<"$line")"
-  [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
-}
-
-# The screenshot equals the program's --png-at picture of its tick.
+# The screenshot is the picture on display during its tick: --png-at's of the tick after.
 expect_png_at() {
   ((tick >= 0)) || return 0
-  "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
-  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $tick's"
+  "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
+  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $((tick + 1))'s"
 }
-
-title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 
 echo "-- paused, seeks across every scene land on --png-at of their tick"
 start --start-at face
@@ -85,7 +49,7 @@ done
 shoot_after Next  # none after the finale: the run stays paused where it is
 ((tick == 1739)) || fail "Page Down in the finale went to $tick"
 shoot_after Right Right Right Right Right Right Right Right Right
-((tick == 1887)) || fail "Right in the finale went to $tick, not the end, 1887"
+((tick == 1886)) || fail "Right in the finale went to $tick, not the last tick, 1886"
 expect_png_at "the end"
 shoot_after Prior Prior Prior
 expect_png_at "three scenes back"

@@ -188,9 +188,11 @@ async function main() {
       return decodePng(readFileSync(snapshot(t)));
     };
     const tickNow = () => page.evaluate(() => window.vortexTick());
+    // Tick t's picture, the one on display during it: the native program's as the counter
+    // leaves t (--png-at t + 1).
     const expectCanvasAt = async (t, what) => {
       assert(await tickNow() === t, `${what}: the page is at tick ${await tickNow()}, not ${t}`);
-      const native = nativeAt(t);
+      const native = nativeAt(t + 1);
       try {
         compareRgba(await readCanvas(page), native.rgba, native.width);
       } catch (error) {
@@ -278,7 +280,7 @@ async function main() {
       await page.waitForTimeout(100);
       await landed('a drag to 0.7 of the timeline');
       const status = await page.locator('#status').textContent();
-      assert(/^particles 1:\d\d\b.*\(paused\)$/.test(status), `status: ${status}`);
+      assert(/^particles 1:\d\d \/ 1:43 \u00b7 tick \d+ \(paused\)$/.test(status), `status: ${status}`);
     });
 
     await check('the screenshot button saves the native file of the picture on show, byte for byte, under its name', async () => {
@@ -292,12 +294,79 @@ async function main() {
         const file = join(work, name);
         await download.saveAs(file);
         // The native picture of this moment, written by the writer F12 uses.
-        nativeAt(t);
+        nativeAt(t + 1);
         const saved = readFileSync(file);
-        const native = readFileSync(snapshot(t));
+        const native = readFileSync(snapshot(t + 1));
         assert(saved.equals(native), `tick ${t}: the page's file (${saved.length} bytes) is not the ` +
                `native one (${native.length} bytes); chunks ${chunkList(saved)} against ${chunkList(native)}`);
       }
+    });
+
+    await check('the player keys: Space, k and p pause, other keys leave a pause, the seeks, digits and speed; the display shows over the picture, never on it', async () => {
+      const paused = () => page.evaluate(() => window.vortexPaused());
+      assert(await paused(), 'not paused');
+      const whitePixels = (rgba) => {
+        let n = 0;
+        for (let i = 0; i < rgba.length; i += 4) {
+          if (rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255) ++n;
+        }
+        return n;
+      };
+      // Keys that are not the player's, and the speed keys, leave the pause as it is.
+      for (const key of ['KeyA', 'Enter', 'F1', 'BracketRight']) {
+        await page.keyboard.press(key);
+        await page.waitForTimeout(100);
+        assert(await paused(), `${key} ended the pause`);
+      }
+      const status = await page.locator('#status').textContent();
+      assert(status.includes('\u00b7 2\u00d7 \u00b7 tick'), `] at twice the speed: ${status}`);
+      await page.keyboard.press('Backspace');
+      await page.waitForFunction(() => !document.getElementById('status').textContent.includes('\u00d7'),
+                                 null, { timeout: 10000 });
+      // The seeks of each size and the digits, each on the picture of its tick.
+      await pressPaused('Home');
+      for (const [key, t] of [['Shift+ArrowRight', 18], ['ArrowRight', 109], ['ArrowUp', 1201],
+                              ['Shift+ArrowLeft', 1183], ['ArrowDown', 91], ['Digit3', 566],
+                              ['Digit9', 1698], ['Digit0', 0]]) {
+        await pressPaused(key);
+        await expectCanvasAt(t, key);
+      }
+      // The display over the picture: white text, drawn on a canvas of its own.
+      await pressPaused('Digit3');
+      await page.waitForFunction(() => Number(document.getElementById('osd').style.opacity) === 1,
+                                 null, { timeout: 10000 });
+      const layer = await page.evaluate(() => {
+        const osd = document.getElementById('osd');
+        return Array.from(osd.getContext('2d').getImageData(0, 0, osd.width, osd.height).data);
+      });
+      assert(whitePixels(layer) > 50, `the display has ${whitePixels(layer)} white pixels`);
+      assert(whitePixels(await readCanvas(page)) === 0, 'the display reached the picture');
+      const where = await page.evaluate(() => {
+        const a = document.getElementById('osd').getBoundingClientRect();
+        const b = document.getElementById('screen').getBoundingClientRect();
+        return { inside: a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom };
+      });
+      assert(where.inside, 'the display is not over the picture');
+      await page.waitForFunction(() => Number(document.getElementById('osd').style.opacity) === 0,
+                                 null, { timeout: 10000 });
+      assert(await expectCanvasAt(566, 'the display gone') === undefined);
+      // Space, k and p toggle, Space even with a button focused; held Space toggles once.
+      await page.locator('#shot').focus();
+      for (const key of ['Space', 'KeyK', 'KeyP']) {
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => !window.vortexPaused(), null, { timeout: 10000 });
+        await page.waitForFunction(() => Number(document.getElementById('osd').style.opacity) > 0,
+                                   null, { timeout: 10000 });
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+      }
+      // The downs after the first come with repeat set, as a held key's do.
+      for (let i = 0; i < 4; ++i) await page.keyboard.down('Space');
+      await page.keyboard.up('Space');
+      await page.waitForTimeout(100);
+      assert(!(await paused()), 'held Space toggled more than once');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
     });
 
     await check('Pause and the play button toggle; the clock stands still while paused', async () => {

@@ -3,6 +3,8 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
+#include <cctype>
+
 #include "platform/key_table.h"
 #include "services/key_trap.h"
 
@@ -28,37 +30,19 @@ std::uint8_t status_byte(int sdl_modifiers, bool insert_on) {
                                    .insert = insert_on});
 }
 
-WindowKey window_key(int sdl_scancode, int sdl_modifiers) {
-  switch (sdl_scancode) {
-    case SDL_SCANCODE_F11:
-      return WindowKey::toggle_fullscreen;
-    case SDL_SCANCODE_RETURN:
-      return sdl_modifiers & KMOD_ALT ? WindowKey::toggle_fullscreen : WindowKey::none;
-    case SDL_SCANCODE_F12:
-      return WindowKey::screenshot;
-    case SDL_SCANCODE_PAUSE:
-      return WindowKey::pause;
-    default:
-      return WindowKey::none;
+WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool repeat) {
+  WatchKey key;
+  key.key = pc_key(sdl_scancode);
+  // SDL's key codes of the printable keys are their characters.
+  if (sdl_keycode > ' ' && sdl_keycode < 0x7F) {
+    key.character = static_cast<char>(std::tolower(sdl_keycode));
   }
-}
-
-bool ends_pause(int sdl_scancode) {
-  switch (sdl_scancode) {
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_INSERT:
-    case SDL_SCANCODE_CAPSLOCK:
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK:
-      return false;
-    default:
-      return true;
-  }
+  key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE;
+  key.shift = (sdl_modifiers & KMOD_SHIFT) != 0;
+  key.ctrl = (sdl_modifiers & KMOD_CTRL) != 0;
+  key.alt = (sdl_modifiers & KMOD_ALT) != 0;
+  key.repeat = repeat;
+  return key;
 }
 
 bool is_insert(int sdl_scancode) {

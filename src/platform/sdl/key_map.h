@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/pc_keyboard.h"
+#include "platform/watching.h"
 
 namespace vortex::platform {
 
@@ -18,12 +19,10 @@ std::optional<PcKey> pc_key(int sdl_scancode);
 // Alt, Scroll Lock, Num Lock and Caps Lock, and Insert from the host's toggle.
 std::uint8_t status_byte(int sdl_modifiers, bool insert_on);
 
-// Keys that act on the window rather than reaching the demo.
-enum class WindowKey { none, toggle_fullscreen, screenshot, pause };
-WindowKey window_key(int sdl_scancode, int sdl_modifiers);
-
-// A press that ends a pause: any key but Shift, Ctrl, Alt, Insert and the lock keys.
-bool ends_pause(int sdl_scancode);
+// The key as the watcher's rules take it (platform/watching.h): the PC key at the scan code,
+// the layout's character from SDL's key code when it is printable ASCII, Pause, the modifiers
+// and whether it is a repeat.
+WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool repeat);
 
 // The Insert key, whose presses toggle the Insert bit of the status byte.
 bool is_insert(int sdl_scancode);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/x11_window.h"
+#include "platform/osd.h"
 #include "platform/watching.h"
 #include "services/output_error.h"
 #include "services/stop_request.h"
@@ -34,8 +37,8 @@ std::uint64_t now_ns() {
 // requests of signals, which do not wake an SDL wait: well within the tick (55 ms) in which a
 // stop must come through.
 constexpr int kPausedWaitMs = 20;
-// The title changes at most once a second.
-constexpr std::uint64_t kTitleIntervalNs = 1000000000;
+// How long a wait sleeps at most while the on-screen display fades.
+constexpr int kFadeStepMs = 30;
 
 }  // namespace
 
@@ -43,14 +46,17 @@ constexpr std::uint64_t kTitleIntervalNs = 1000000000;
 // keyboard bytes to the trap through the host.
 struct SdlHost::Impl {
   Impl(SdlHost& host_in, SDL_Window* window_in, std::unique_ptr<SdlPresenter> presenter_in,
-       ScreenshotTaker take_screenshot_in, bool fullscreen_in, bool own_window_in)
+       ScreenshotTaker take_screenshot_in, const WindowSettings& settings)
       : host(host_in),
         window(window_in),
         presenter(std::move(presenter_in)),
         take_screenshot(std::move(take_screenshot_in)),
         clock(now_ns()),
-        fullscreen(fullscreen_in),
-        own_window(own_window_in) {}
+        fullscreen(settings.fullscreen),
+        own_window(settings.x_window == 0),
+        osd_on(settings.osd) {
+    clock.set_speed(settings.speed, now_ns());
+  }
 
   ~Impl() {
     presenter.reset();
@@ -58,7 +64,6 @@ struct SdlHost::Impl {
     SDL_Quit();
   }
 
-  // Handles every queued event; true if a key byte reached the trap.
   // Handles every queued event up to a seek request, so that the keys after it (an F12) act
   // once the seek has landed; true if a key byte reached the trap or a seek was asked for.
   bool drain() {
@@ -78,28 +83,55 @@ struct SdlHost::Impl {
     return drain() || delivered;
   }
 
-  // The demo's time stands still here until a key ends the pause, a seek is asked for, or a
-  // signal stops the run.
+  // The demo's time stands still here until a pause key ends the pause, a seek is asked for,
+  // a trapped key (Escape, q) waits for the demo, or a signal stops the run.
   void sit_out_pause() {
-    while (clock.paused() && !quit && services::stop_request() == 0 && !request) {
+    while (clock.paused() && !quit && !trapped && services::stop_request() == 0 && !request) {
       update_title();
+      update_osd();
       wait(kPausedWaitMs);
     }
+    trapped = false;
     update_title();
+    update_osd();
   }
 
+  // The title follows the scene, the time (so it changes at most once a second while playing)
+  // and every event of the player at once.
   void update_title() {
     if (!timeline || !own_window) return;
-    const std::uint64_t now = now_ns();
-    if (title_ns != 0 && now - title_ns < kTitleIntervalNs) return;
-    const std::string text = window_title(*timeline, clock.ticks(now), clock.paused());
+    const std::string text =
+        window_title(*timeline, clock.ticks(now_ns()), clock.paused(), clock.speed());
     if (text == title) return;
     SDL_SetWindowTitle(window, text.c_str());
     title = text;
-    title_ns = now;
   }
 
-  void deliver(std::uint8_t byte, std::uint8_t status) { host.deliver_key_byte(byte, status); }
+  void say(std::string text) {
+    osd.show(std::move(text), now_ns());
+    update_osd();
+    update_title();
+  }
+
+  // The display's opacity in steps of 1/32, so that a fade redraws a few dozen times at most.
+  void update_osd() {
+    if (!osd_on) return;
+    const double opacity = std::round(osd.opacity(now_ns()) * 32) / 32;
+    presenter->show_osd(osd.text(), opacity);
+  }
+
+  bool osd_fading() const {
+    if (!osd_on) return false;
+    const double opacity = osd.opacity(now_ns());
+    return opacity > 0 && opacity < 1;
+  }
+  bool osd_showing() const { return osd_on && osd.opacity(now_ns()) > 0; }
+
+  bool deliver(std::uint8_t byte, std::uint8_t status) {
+    const bool caught = host.deliver_key_byte(byte, status);
+    trapped |= caught;
+    return caught;
+  }
 
   bool handle(const SDL_Event& event) {
     switch (event.type) {
@@ -122,6 +154,12 @@ struct SdlHost::Impl {
       case SDL_RENDER_TARGETS_RESET:
         presenter->redraw();
         return false;
+      case SDL_MOUSEBUTTONDOWN:
+        // A double-click switches between window and full screen, as in a media player.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) {
+          act({PlayerAct::toggle_fullscreen, {}});
+        }
+        return false;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         return handle_key(event.key);
@@ -134,50 +172,78 @@ struct SdlHost::Impl {
     const int scancode = key.keysym.scancode;
     const int modifiers = key.keysym.mod;
     const bool pressed = key.type == SDL_KEYDOWN;
-    const WindowKey action = window_key(scancode, modifiers);
-    if (action != WindowKey::none) {
-      if (pressed && key.repeat == 0) act(action);
+    const WatchKey watch = watch_key(scancode, key.keysym.sym, modifiers, key.repeat != 0);
+    if (pressed) {
+      const PlayerAction action = player_action(watch, clock.paused());
+      if (action.act != PlayerAct::demo) return act(action);
+    } else if (!release_reaches_demo(watch, clock.paused())) {
       return false;
     }
-    const std::optional<PcKey> pc = pc_key(scancode);
-    if (!pc) return false;
-    // The watcher's seek keys stay with the host, and leave a pause as it is.
-    if (const std::optional<demo::SeekRequest> seek =
-            seek_key(*pc, clock.paused(), (modifiers & (KMOD_CTRL | KMOD_ALT)) != 0)) {
-      if (pressed) request = seek;
-      return pressed;
-    }
+    if (!watch.key) return false;
     // The status byte as the key arrives; Insert's own press toggles it afterwards.
     const std::uint8_t status = status_byte(modifiers, insert_on);
     if (pressed && key.repeat == 0 && is_insert(scancode)) insert_on = !insert_on;
-    const KeyBytes bytes = key_bytes(*pc, !pressed);
+    const KeyBytes bytes = key_bytes(*watch.key, !pressed);
     for (int i = 0; i < bytes.count; ++i) deliver(bytes.bytes[i], status);
-    if (pressed && clock.paused() && ends_pause(scancode)) clock.resume(now_ns());
     return true;
   }
 
-  void act(WindowKey action) {
-    switch (action) {
-      case WindowKey::toggle_fullscreen:
+  void set_speed(double speed) {
+    clock.set_speed(speed, now_ns());
+    say(speed_osd_text(speed));
+  }
+
+  // Does what the player's key asks; true when the run must look at it (a seek, a quit).
+  bool act(const PlayerAction& action) {
+    switch (action.act) {
+      case PlayerAct::toggle_fullscreen:
         fullscreen = !fullscreen;
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+        say(fullscreen_osd_text(fullscreen));
         presenter->redraw();
-        break;
-      case WindowKey::screenshot:
+        return false;
+      case PlayerAct::screenshot:
         // The frame on show, named by the tick in progress.
-        if (take_screenshot) take_screenshot(presenter->shown(), clock.ticks(now_ns()));
-        break;
-      case WindowKey::pause:
+        if (take_screenshot) {
+          const std::string said = take_screenshot(presenter->shown(), clock.ticks(now_ns()));
+          if (!said.empty()) say(said);
+        }
+        return false;
+      case PlayerAct::toggle_pause:
         if (clock.paused()) {
           clock.resume(now_ns());
         } else {
           clock.pause(now_ns());
         }
-        break;
-      case WindowKey::none:
-        break;
+        say(pause_osd_text(clock.paused(), clock.ticks(now_ns())));
+        return false;
+      case PlayerAct::seek:
+        request = action.seek;
+        sought = action.seek;
+        return true;
+      case PlayerAct::slower:
+        set_speed(slower(clock.speed()));
+        return false;
+      case PlayerAct::faster:
+        set_speed(faster(clock.speed()));
+        return false;
+      case PlayerAct::normal_speed:
+        set_speed(1.0);
+        return false;
+      case PlayerAct::quit: {
+        // As Escape: its press and release, with no modifier held.
+        const KeyBytes press = key_bytes({services::kEscapeScanCode, false}, false);
+        const KeyBytes release = key_bytes({services::kEscapeScanCode, false}, true);
+        deliver(press.bytes[0], 0);
+        deliver(release.bytes[0], 0);
+        return true;
+      }
+      case PlayerAct::demo:
+      case PlayerAct::ignore:
+        return false;
     }
+    return false;
   }
 
   SdlHost& host;
@@ -187,13 +253,17 @@ struct SdlHost::Impl {
   TickClock clock;
   std::uint64_t reported_tick = 0;
   std::optional<demo::SeekRequest> request;
+  // The seek asked for last, which the display names once it has landed.
+  std::optional<demo::SeekRequest> sought;
   std::optional<demo::Timeline> timeline;
   std::string title;
-  std::uint64_t title_ns = 0;
+  OsdMessage osd;
   bool insert_on = false;
   bool quit = false;
+  bool trapped = false;  // a key byte was trapped since the pause was last sat out
   bool fullscreen;
   bool own_window;  // not another program's (--window-id), whose title stays its own
+  bool osd_on;
 };
 
 SdlHost::SdlHost() = default;
@@ -215,19 +285,23 @@ void SdlHost::idle(const gfx::Screen& screen) {
   }
   impl.presenter->present_if_changed(screen);
   impl.update_title();
+  impl.update_osd();
   if (impl.drain()) {
     impl.sit_out_pause();
     return;
   }
   for (;;) {
     impl.sit_out_pause();
-    // A seek asked for, or a stop while paused (which ends the pause without moving the
-    // clock): back to the wait, which acts on it.
-    if (impl.quit || impl.request || services::stop_request() != 0) return;
+    // A seek asked for, a trapped key or a stop while paused (which end the pause without
+    // moving the clock): back to the wait, which acts on it.
+    if (impl.quit || impl.request || impl.clock.paused() || services::stop_request() != 0) return;
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
-    const int ms = static_cast<int>((ns + 999999) / 1000000);
-    if (impl.wait(ms)) {
+    int ms = static_cast<int>(std::min<std::uint64_t>((ns + 999999) / 1000000, 1000));
+    if (impl.osd_showing()) ms = std::min(ms, kFadeStepMs);
+    const bool woke = impl.wait(ms);
+    impl.update_osd();
+    if (woke) {
       impl.sit_out_pause();
       return;
     }
@@ -240,8 +314,9 @@ void SdlHost::poll_keys() {
     impl.deliver(services::kEscapeScanCode, 0);
     return;
   }
+  // A pause begun while the demo draws takes hold at its next wait, when all of the tick's
+  // drawing is done and shown: the picture a pause at a tick shows is the tick's.
   impl.drain();
-  impl.sit_out_pause();
 }
 
 std::optional<demo::SeekRequest> SdlHost::take_request() {
@@ -249,8 +324,14 @@ std::optional<demo::SeekRequest> SdlHost::take_request() {
 }
 
 void SdlHost::set_tick(std::uint64_t t) {
-  impl_->clock.jump_to(t, now_ns());
-  impl_->reported_tick = t;
+  Impl& impl = *impl_;
+  impl.clock.jump_to(t, now_ns());
+  impl.reported_tick = t;
+  if (const std::optional<demo::SeekRequest> sought = std::exchange(impl.sought, std::nullopt);
+      sought && impl.timeline) {
+    impl.say(seek_osd_text(*sought, t, *impl.timeline));
+  }
+  impl.update_title();
 }
 
 void SdlHost::show(const gfx::Screen& screen) {
@@ -259,7 +340,6 @@ void SdlHost::show(const gfx::Screen& screen) {
 
 void SdlHost::set_timeline(const demo::Timeline& timeline) {
   impl_->timeline = timeline;
-  impl_->title_ns = 0;
   impl_->update_title();
 }
 
@@ -315,7 +395,6 @@ SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* 
     *reason = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   return window;
 }
@@ -396,14 +475,21 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
     SDL_DestroyWindow(window);
     return fail(reason);
   }
-  // Only the keyboard and the window matter; the rest would only wake the waits.
+  // Once the renderer is made: an OpenGL one makes the window again, and on X the new
+  // window's size hints lose a minimum set before.
+  if (settings.x_window == 0) {
+    SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
+  }
+  // Only the keyboard, the window and double-clicks matter; the rest would only wake the
+  // waits.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_MOUSEWHEEL, SDL_IGNORE);
+  SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);
   SDL_StopTextInput();
 
   std::unique_ptr<SdlHost> host(new SdlHost());
   host->impl_ = std::make_unique<SdlHost::Impl>(*host, window, std::move(presenter),
-                                                std::move(take_screenshot), settings.fullscreen,
-                                                settings.x_window == 0);
+                                                std::move(take_screenshot), settings);
   return host;
 }
 

@@ -16,8 +16,10 @@
 
 namespace vortex::platform {
 
-// What F12 does with the frame on show and the tick in progress; the program supplies it.
-using ScreenshotTaker = std::function<void(const gfx::Screen& shown, std::uint64_t tick)>;
+// What F12 does with the frame on show and the tick in progress; the program supplies it. It
+// returns what the on-screen display says of it ("screenshot saved: PATH"), or nothing.
+using ScreenshotTaker =
+    std::function<std::string(const gfx::Screen& shown, std::uint64_t tick)>;
 
 class SdlHost final : public demo::PlayerHost {
  public:
@@ -25,7 +27,7 @@ class SdlHost final : public demo::PlayerHost {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Ticks since the window opened, less the time spent paused.
+  // Ticks since the window opened at the clock's speed, less the time spent paused.
   std::uint64_t tick_count() override;
   // Presents the screen if it changed since the last present, then sleeps until the tick
   // counter passes the last value it reported or a key event arrives.
@@ -36,7 +38,7 @@ class SdlHost final : public demo::PlayerHost {
   std::optional<demo::SeekRequest> take_request() override;
   void set_tick(std::uint64_t t) override;
   void show(const gfx::Screen& screen) override;
-  // The title names the scene and the time: "vortex — torus 0:31 (paused)".
+  // The title names the scene and the time: "vortex — torus 0:31 / 1:43 · tick 570 (paused)".
   void set_timeline(const demo::Timeline& timeline) override;
 
   // Asks the window to close, as its close button does; the run then ends as by Escape.

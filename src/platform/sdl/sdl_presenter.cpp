@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gfx/display_colour.h"
+#include "platform/osd.h"
 
 namespace vortex::platform {
 namespace {
@@ -102,6 +103,7 @@ SdlPresenter::SdlPresenter(SDL_Renderer* renderer, const WindowSettings& setting
 }
 
 SdlPresenter::~SdlPresenter() {
+  if (osd_ != nullptr) SDL_DestroyTexture(osd_);
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
@@ -221,11 +223,53 @@ void SdlPresenter::redraw() {
     } else {
       SDL_RenderCopy(renderer_, source(), nullptr, &target);
     }
+    Rect where;
+    if (SDL_Texture* osd = osd_texture(picture, &where)) {
+      const SDL_Rect box{where.x, where.y, where.width, where.height};
+      SDL_SetTextureAlphaMod(osd, static_cast<Uint8>(osd_opacity_ * 255 + 0.5));
+      SDL_RenderCopy(renderer_, osd, nullptr, &box);
+    }
   }
   SDL_RenderPresent(renderer_);
 }
 
+void SdlPresenter::show_osd(const std::string& text, double opacity) {
+  const bool was_shown = !osd_text_.empty() && osd_opacity_ > 0;
+  const bool shown = !text.empty() && opacity > 0;
+  if (!was_shown && !shown) return;
+  if (text == osd_text_ && opacity == osd_opacity_) return;
+  osd_text_ = text;
+  osd_opacity_ = opacity;
+  redraw();
+}
+
+SDL_Texture* SdlPresenter::osd_texture(const Rect& picture, Rect* where) {
+  if (osd_text_.empty() || osd_opacity_ <= 0) return nullptr;
+  const std::string characters = osd_characters(osd_text_);
+  const int scale = osd_scale(picture.width, picture.height, characters.size());
+  const std::string line = osd_fit(characters, picture.width, scale);
+  const std::string made_for =
+      line + '\n' + std::to_string(scale) + 'x' + std::to_string(picture.width);
+  if (osd_ == nullptr || made_for != osd_made_for_) {
+    if (osd_ != nullptr) SDL_DestroyTexture(osd_);
+    const OsdLayer layer = draw_osd(line, scale);
+    osd_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                             layer.width, layer.height);
+    if (osd_ == nullptr) return nullptr;
+    SDL_UpdateTexture(osd_, nullptr, layer.argb.data(), layer.width * 4);
+    SDL_SetTextureBlendMode(osd_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(osd_, SDL_ScaleModeNearest);
+    osd_made_for_ = made_for;
+    osd_size_ = {layer.width, layer.height};
+  }
+  const int margin = osd_margin(scale);
+  *where = {picture.x + margin, picture.y + margin, osd_size_.width, osd_size_.height};
+  return osd_;
+}
+
 void SdlPresenter::recreate_textures() {
+  if (osd_ != nullptr) SDL_DestroyTexture(osd_);
+  osd_ = nullptr;
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   picture_ = nullptr;
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);

@@ -43,6 +43,11 @@ class SdlPresenter {
   // The renderer lost its textures: make them again from the frame shown.
   void recreate_textures();
 
+  // The on-screen display over the picture (platform/osd.h): the UTF-8 text at the opacity
+  // (0 to 1), laid over the picture's top-left corner; nothing for an empty text or opacity 0.
+  // Redraws when it changes what shows.
+  void show_osd(const std::string& text, double opacity);
+
   const gfx::Screen& shown() const { return shown_; }
   std::uint64_t presented_frames() const { return presented_frames_; }
   PictureGeometry geometry() const;
@@ -60,6 +65,9 @@ class SdlPresenter {
   // With SDL's software renderer: the whole enlargement made here into a texture of the
   // picture's size, which the renderer then only copies. Null when it cannot be made.
   SDL_Texture* scaled_on_cpu(const PictureGeometry& geometry);
+  // The display's layer for the picture, made again when the text or the picture's size
+  // changed. Null when there is nothing to show or it cannot be made.
+  SDL_Texture* osd_texture(const Rect& picture, Rect* where);
 
   SDL_Renderer* renderer_;
   PixelAspect aspect_;
@@ -76,6 +84,11 @@ class SdlPresenter {
   bool picture_current_ = false;  // picture_ holds the frame shown at the scaler's size
   bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;
+  std::string osd_text_;
+  double osd_opacity_ = 0;
+  SDL_Texture* osd_ = nullptr;
+  std::string osd_made_for_;  // the text and picture size osd_ was made for
+  Size osd_size_;
   gfx::Screen shown_;
   bool has_frame_ = false;
   std::uint64_t presented_frames_ = 0;

@@ -1,34 +1,51 @@
 #include "platform/sdl/tick_clock.h"
 
+#include <cmath>
+
 namespace vortex::platform {
 
 std::uint64_t TickClock::elapsed_ns(std::uint64_t now_ns) const {
-  const std::uint64_t until = paused_ ? paused_at_ns_ : now_ns;
-  return until - start_ns_ - paused_total_ns_;
+  if (paused_) return anchor_elapsed_ns_;
+  // Unsigned arithmetic wraps, so an anchor set ahead of now (a seek early in the monotonic
+  // clock's life) still gives the elapsed time back.
+  const std::uint64_t running = now_ns - anchor_ns_;
+  if (speed_ == 1.0) return anchor_elapsed_ns_ + running;
+  return anchor_elapsed_ns_ +
+         static_cast<std::uint64_t>(static_cast<long double>(running) * speed_);
 }
 
 std::uint64_t TickClock::ns_until_after(std::uint64_t tick, std::uint64_t now_ns) const {
   const std::uint64_t boundary = services::tick_start_ns(tick + 1);
   const std::uint64_t elapsed = elapsed_ns(now_ns);
-  return boundary > elapsed ? boundary - elapsed : 0;
+  if (boundary <= elapsed) return 0;
+  const std::uint64_t left = boundary - elapsed;
+  if (speed_ == 1.0) return left;
+  return static_cast<std::uint64_t>(std::ceil(static_cast<long double>(left) / speed_));
 }
 
 void TickClock::jump_to(std::uint64_t tick, std::uint64_t now_ns) {
-  // Unsigned arithmetic wraps, so elapsed_ns gives back tick_start_ns(tick) whatever now is.
-  start_ns_ = (paused_ ? paused_at_ns_ : now_ns) - services::tick_start_ns(tick);
-  paused_total_ns_ = 0;
+  anchor_elapsed_ns_ = services::tick_start_ns(tick);
+  anchor_ns_ = now_ns;
 }
 
 void TickClock::pause(std::uint64_t now_ns) {
   if (paused_) return;
+  anchor_elapsed_ns_ = elapsed_ns(now_ns);
   paused_ = true;
-  paused_at_ns_ = now_ns;
 }
 
 void TickClock::resume(std::uint64_t now_ns) {
   if (!paused_) return;
   paused_ = false;
-  paused_total_ns_ += now_ns - paused_at_ns_;
+  anchor_ns_ = now_ns;
+}
+
+void TickClock::set_speed(double speed, std::uint64_t now_ns) {
+  if (!paused_) {
+    anchor_elapsed_ns_ = elapsed_ns(now_ns);
+    anchor_ns_ = now_ns;
+  }
+  speed_ = speed;
 }
 
 }  // namespace vortex::platform

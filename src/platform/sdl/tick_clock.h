@@ -1,6 +1,7 @@
 // The demo's clock on a real-time host: ticks of the PC system timer (services/ticks.h)
-// counted from the start of the run, with the time spent paused taken out. Pure arithmetic
-// over nanosecond readings of a monotonic clock, which the caller supplies.
+// counted from the start of the run, with the time spent paused taken out, running at a speed
+// (2: twice as fast as the PC's 18.2 ticks a second). Pure arithmetic over nanosecond readings
+// of a monotonic clock, which the caller supplies.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,17 @@ namespace vortex::platform {
 
 class TickClock {
  public:
-  explicit TickClock(std::uint64_t start_ns) : start_ns_(start_ns) {}
+  explicit TickClock(std::uint64_t start_ns) : anchor_ns_(start_ns) {}
 
-  // Running time since the start, less the time paused; stands still while paused.
+  // The demo's time since the start: the running time times the speed, less the time paused;
+  // it stands still while paused.
   std::uint64_t elapsed_ns(std::uint64_t now_ns) const;
   std::uint64_t ticks(std::uint64_t now_ns) const {
     return services::ticks_at_ns(elapsed_ns(now_ns));
   }
-  // Nanoseconds from now until ticks() first exceeds tick; 0 when it already has. While
-  // paused the clock does not move, and the answer is the time it would take once resumed.
+  // Nanoseconds of real time from now until ticks() first exceeds tick; 0 when it already
+  // has. While paused the clock does not move, and the answer is the time it would take once
+  // resumed.
   std::uint64_t ns_until_after(std::uint64_t tick, std::uint64_t now_ns) const;
 
   // From now on the clock reads tick's start, paused or not (a seek).
@@ -27,11 +30,15 @@ class TickClock {
   void pause(std::uint64_t now_ns);
   void resume(std::uint64_t now_ns);
   bool paused() const { return paused_; }
+  // From now on the clock runs at speed (above 0); the time so far stays as it is.
+  void set_speed(double speed, std::uint64_t now_ns);
+  double speed() const { return speed_; }
 
  private:
-  std::uint64_t start_ns_;
-  std::uint64_t paused_total_ns_ = 0;
-  std::uint64_t paused_at_ns_ = 0;
+  // The demo's time was anchor_elapsed_ns_ at the real time anchor_ns_ (while paused: is).
+  std::uint64_t anchor_ns_;
+  std::uint64_t anchor_elapsed_ns_ = 0;
+  double speed_ = 1.0;
   bool paused_ = false;
 };
 

@@ -14,6 +14,8 @@ struct WindowSettings {
   PixelAspect aspect = PixelAspect::four_by_three;
   bool integer_scale = false;
   std::uint32_t x_window = 0;  // an existing X window to draw into, in its own size; 0: none
+  double speed = 1.0;          // the tick clock runs at speed times the PC's 18.2 Hz
+  bool osd = true;             // the on-screen display of the player's events
 };
 
 }  // namespace vortex::platform

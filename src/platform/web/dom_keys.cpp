@@ -1,5 +1,7 @@
 #include "platform/web/dom_keys.h"
 
+#include <cctype>
+
 #include "platform/key_table.h"
 #include "services/key_trap.h"
 
@@ -23,13 +25,19 @@ bool is_insert(std::string_view dom_code) {
   return dom_code == "Insert";
 }
 
-bool ends_pause(std::string_view dom_code) {
-  for (std::string_view kept :
-       {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight", "MetaLeft",
-        "MetaRight", "Insert", "CapsLock", "NumLock", "ScrollLock", "Pause"}) {
-    if (dom_code == kept) return false;
+WatchKey watch_key(std::string_view dom_code, std::string_view dom_key, int dom_modifiers,
+                   bool repeat) {
+  WatchKey key;
+  key.key = pc_key(dom_code);
+  if (dom_key.size() == 1 && dom_key[0] > ' ' && dom_key[0] < 0x7F) {
+    key.character = static_cast<char>(std::tolower(static_cast<unsigned char>(dom_key[0])));
   }
-  return true;
+  key.pause_key = dom_code == "Pause";
+  key.shift = (dom_modifiers & kDomShift) != 0;
+  key.ctrl = (dom_modifiers & kDomCtrl) != 0;
+  key.alt = (dom_modifiers & kDomAlt) != 0;
+  key.repeat = repeat;
+  return key;
 }
 
 }  // namespace vortex::platform::web

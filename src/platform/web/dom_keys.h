@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/pc_keyboard.h"
+#include "platform/watching.h"
 
 namespace vortex::platform::web {
 
@@ -32,8 +33,10 @@ std::uint8_t status_byte(int dom_modifiers, bool insert_on);
 // The Insert key, whose presses toggle the Insert bit of the status byte.
 bool is_insert(std::string_view dom_code);
 
-// A press that ends a pause: any key but Shift, Ctrl, Alt, the logo keys, Insert and the
-// lock keys (Pause itself toggles it).
-bool ends_pause(std::string_view dom_code);
+// The key as the watcher's rules take it (platform/watching.h): the PC key at the code, the
+// layout's character from KeyboardEvent.key when it is one printable ASCII character, Pause,
+// the modifiers and whether it is a repeat.
+WatchKey watch_key(std::string_view dom_code, std::string_view dom_key, int dom_modifiers,
+                   bool repeat);
 
 }  // namespace vortex::platform::web

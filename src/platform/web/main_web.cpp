@@ -16,6 +16,7 @@
 #include "demo/checkpoint.h"
 #include "demo/run.h"
 #include "demo/sequence.h"
+#include "platform/osd.h"
 #include "platform/watching.h"
 #include "platform/web/page_options.h"
 #include "platform/web/shot_png.h"
@@ -91,11 +92,72 @@ EMSCRIPTEN_KEEPALIVE int vortex_key_code_size() {
   return kKeyCodeSize;
 }
 
-// Returns 1 when the key was trapped.
+// The event's KeyboardEvent.code is in the key code buffer, its KeyboardEvent.key in the text
+// buffer. Returns 0 when the browser may keep the key, 1 when the page keeps it from the
+// browser, 2 when the page is also to switch full screen, 3 to take a screenshot.
 EMSCRIPTEN_KEEPALIVE int vortex_key_event(int pressed, int repeat, int dom_modifiers) {
   if (!g_host) return 0;
   g_key_code[kKeyCodeSize - 1] = '\0';
-  return g_host->key_event(g_key_code, pressed != 0, repeat != 0, dom_modifiers) ? 1 : 0;
+  g_text[kTextSize - 1] = '\0';
+  return static_cast<int>(
+      g_host->key_event(g_key_code, g_text, pressed != 0, repeat != 0, dom_modifiers));
+}
+
+// The on-screen display, which the page lays over the canvas: a version that changes with
+// each event, how much of it shows now (0 to 1), and its layer for a picture of the given
+// size in device pixels, as RGBA rows (platform/osd.h).
+EMSCRIPTEN_KEEPALIVE double vortex_osd_version() {
+  return g_host ? static_cast<double>(g_host->osd().version()) : 0.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_osd_opacity() {
+  return g_host ? g_host->osd_opacity() : 0.0;
+}
+
+struct OsdPicture {
+  vortex::platform::OsdLayer layer;
+  std::vector<std::uint8_t> rgba;
+};
+OsdPicture g_osd;
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vortex_osd_layer(int picture_width, int picture_height) {
+  using namespace vortex::platform;
+  if (!g_host) return nullptr;
+  const std::string characters = osd_characters(g_host->osd().text());
+  const int scale = osd_scale(picture_width, picture_height, characters.size());
+  g_osd.layer = draw_osd(osd_fit(characters, picture_width, scale), scale);
+  g_osd.rgba.resize(g_osd.layer.argb.size() * 4);
+  for (std::size_t i = 0; i < g_osd.layer.argb.size(); ++i) {
+    const std::uint32_t p = g_osd.layer.argb[i];
+    g_osd.rgba[4 * i] = static_cast<std::uint8_t>(p >> 16);
+    g_osd.rgba[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+    g_osd.rgba[4 * i + 2] = static_cast<std::uint8_t>(p);
+    g_osd.rgba[4 * i + 3] = static_cast<std::uint8_t>(p >> 24);
+  }
+  return g_osd.rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_osd_width() {
+  return g_osd.layer.width;
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_osd_height() {
+  return g_osd.layer.height;
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_osd_margin() {
+  return vortex::platform::osd_margin(g_osd.layer.scale);
+}
+
+// What the page did, for the display to say: full screen switched on (1) or off (0), and a
+// screenshot saved under the name in the text buffer.
+EMSCRIPTEN_KEEPALIVE void vortex_note_fullscreen(int on) {
+  if (g_host) g_host->say(vortex::platform::fullscreen_osd_text(on != 0));
+}
+
+EMSCRIPTEN_KEEPALIVE void vortex_note_screenshot() {
+  g_text[kTextSize - 1] = '\0';
+  if (g_host) g_host->say(vortex::platform::screenshot_osd_text(g_text));
 }
 
 // The tick in progress, for the page's status.
@@ -145,11 +207,11 @@ EMSCRIPTEN_KEEPALIVE int vortex_scene_at(double tick) {
   return states().timeline().scene_at(static_cast<std::uint64_t>(tick < 0 ? 0 : tick));
 }
 
-// "torus 0:31 (paused)".
+// "torus 0:31 / 1:43 · tick 570 (paused)".
 EMSCRIPTEN_KEEPALIVE const char* vortex_status() {
   if (!g_host) return "";
-  return reply(
-      vortex::platform::watch_status(states().timeline(), g_host->ticks_now(), g_host->paused()));
+  return reply(vortex::platform::watch_status(states().timeline(), g_host->ticks_now(),
+                                              g_host->paused(), g_host->speed()));
 }
 
 // The worker's part: one unseen whole run on the virtual clock, each state posted to the page
@@ -245,15 +307,16 @@ EMSCRIPTEN_KEEPALIVE void vortex_command() {
   }
 }
 
-// The time a tick begins, "0:31", and the tab's title, "vortex — torus 0:31 (paused)".
+// The time a tick begins, "0:31", and the tab's title, "vortex — torus 0:31 / 1:43 · tick 570
+// (paused)".
 EMSCRIPTEN_KEEPALIVE const char* vortex_clock_text(double tick) {
   return reply(vortex::services::clock_text(static_cast<std::uint64_t>(tick < 0 ? 0 : tick)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vortex_title() {
   if (!g_host) return "vortex";
-  return reply(
-      vortex::platform::window_title(states().timeline(), g_host->ticks_now(), g_host->paused()));
+  return reply(vortex::platform::window_title(states().timeline(), g_host->ticks_now(),
+                                              g_host->paused(), g_host->speed()));
 }
 
 // The moment of a tick for a link: "1:02.5".

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "platform/watching.h"
 #include "services/moment.h"
 
 namespace vortex::platform::web {
@@ -42,6 +43,20 @@ PageOptionsResult parse_page_query(std::string_view query) {
         return result;
       }
       result.options.virtual_clock = *on;
+    } else if (key == "osd") {
+      const std::optional<bool> on = switch_value(value);
+      if (!on) {
+        result.error = "osd: '" + std::string(value) + "' is not 1 or 0";
+        return result;
+      }
+      result.options.osd = *on;
+    } else if (key == "speed") {
+      const std::optional<double> speed = parse_speed(value);
+      if (!speed) {
+        result.error = "speed: '" + std::string(value) + "' is not a number from 0.25 to 4";
+        return result;
+      }
+      result.options.speed = *speed;
     } else if (key == "stop") {
       const std::optional<std::uint64_t> tick = tick_value(value);
       if (!tick) {

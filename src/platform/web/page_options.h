@@ -14,6 +14,10 @@ struct PageOptions {
   // Stop once the virtual counter first reaches this tick (0 counts as 1, as for the PNG
   // snapshots) and leave that screen on the canvas. Implies the virtual clock.
   std::optional<std::uint64_t> stop_tick;
+  // The on-screen display of the player's events ("osd=0" turns it off).
+  bool osd = true;
+  // The tick clock's speed to start with ("speed=2"), 0.25 to 4.
+  double speed = 1.0;
 };
 
 struct PageOptionsResult {
@@ -21,8 +25,8 @@ struct PageOptionsResult {
   std::string error;  // empty when the query is sound
 };
 
-// Reads "virtual" (1, true, yes or no value: on; 0, false, no: off) and "stop" (a whole number
-// of ticks) from a query string with or without its leading '?'. Other keys are left to the
+// Reads "virtual" and "osd" (1, true, yes or no value: on; 0, false, no: off), "stop" (a whole
+// number of ticks) and "speed" (0.25 to 4) from a query string with or without its leading '?'. Other keys are left to the
 // page.
 PageOptionsResult parse_page_query(std::string_view query);
 

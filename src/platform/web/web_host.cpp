@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/watching.h"
+#include "services/key_trap.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_clock.h"
 #include "services/ticks.h"
@@ -58,39 +59,53 @@ EM_JS(void, report_landing, (double tick), {
 });
 // clang-format on
 
+std::uint64_t now_ns() {
+  return static_cast<std::uint64_t>(emscripten_get_now() * 1e6);
+}
+
 }  // namespace
 
 WebHost::WebHost(const PageOptions& options)
-    : options_(options), start_ms_(emscripten_get_now()), slice_start_ms_(start_ms_) {}
-
-double WebHost::now_ms() const {
-  return paused_ ? paused_at_ms_ : emscripten_get_now();
-}
-
-double WebHost::elapsed_ms() const {
-  return now_ms() - start_ms_;
+    : options_(options), clock_(emscripten_get_now()), slice_start_ms_(emscripten_get_now()) {
+  clock_.set_speed(options.speed, emscripten_get_now());
 }
 
 void WebHost::request(const demo::SeekRequest& request) {
   request_ = request;
+  sought_ = request;
   wake_run();
 }
 
 void WebHost::toggle_pause() {
   wake_run();
-  if (paused_) {
-    start_ms_ += emscripten_get_now() - paused_at_ms_;
-    paused_ = false;
+  if (clock_.paused()) {
+    clock_.resume(emscripten_get_now());
   } else {
-    paused_at_ms_ = emscripten_get_now();
-    paused_ = true;
+    clock_.pause(emscripten_get_now());
   }
+  say(pause_osd_text(clock_.paused(), ticks_now()));
+}
+
+void WebHost::set_speed(double speed) {
+  clock_.set_speed(speed, emscripten_get_now());
+  say(speed_osd_text(speed));
+}
+
+void WebHost::say(std::string text) {
+  osd_.show(std::move(text), now_ns());
+}
+
+double WebHost::osd_opacity() const {
+  return options_.osd ? osd_.opacity(now_ns()) : 0.0;
 }
 
 void WebHost::set_tick(std::uint64_t t) {
-  // A microsecond into the tick, so that rounding never reads the tick before.
-  start_ms_ = now_ms() - services::tick_start_ms(t) - 0.001;
+  clock_.jump_to(t, emscripten_get_now());
   reported_tick_ = t;
+  if (const std::optional<demo::SeekRequest> sought = std::exchange(sought_, std::nullopt);
+      sought && timeline_) {
+    say(seek_osd_text(*sought, t, *timeline_));
+  }
   report_landing(static_cast<double>(t));
 }
 
@@ -116,17 +131,18 @@ gfx::Screen WebHost::shown() const {
 }
 
 void WebHost::sit_out_pause() {
-  while (paused_ && !request_ready() && !finished_ && !options_.virtual_clock) {
+  while (clock_.paused() && !request_ready() && !finished_ && !trapped_ &&
+         !options_.virtual_clock) {
     wakeable_sleep(kPausedSleepMs);
   }
 }
 
 void WebHost::poll_keys() {
-  sit_out_pause();
+  // A pause takes hold at the next wait, when all of the tick's drawing is done and shown.
 }
 
 std::uint64_t WebHost::ticks_now() const {
-  return options_.virtual_clock ? virtual_clock_.ticks() : services::ticks_at_ms(elapsed_ms());
+  return options_.virtual_clock ? virtual_clock_.ticks() : clock_.ticks(emscripten_get_now());
 }
 
 std::uint64_t WebHost::tick_count() {
@@ -159,38 +175,81 @@ void WebHost::idle(const gfx::Screen& screen) {
     return;
   }
   present_if_changed(screen);
-  if (paused_) return sit_out_pause();
-  const unsigned ms = sleep_ms_until_after(reported_tick_, elapsed_ms());
+  if (clock_.paused()) {
+    sit_out_pause();
+    trapped_ = false;
+    return;
+  }
+  const unsigned ms = clock_.sleep_ms_until_after(reported_tick_, emscripten_get_now());
   if (ms > 0) wakeable_sleep(ms);
 }
 
-bool WebHost::key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers) {
-  if (finished_) return false;
-  if (dom_code == "Pause") {
-    if (pressed && !repeat && !options_.virtual_clock) toggle_pause();
-    return true;
-  }
-  const std::optional<PcKey> key = pc_key(dom_code);
-  if (!key) return false;
-  // The watcher's seek keys stay with the page (Alt+Left is the browser's), and leave a pause
-  // as it is.
+KeyResult WebHost::key_event(std::string_view dom_code, std::string_view dom_key, bool pressed,
+                             bool repeat, int dom_modifiers) {
+  if (finished_) return KeyResult::not_taken;
+  const WatchKey watch = watch_key(dom_code, dom_key, dom_modifiers, repeat);
+  // On the virtual clock the run plays as it is: the keys are the demo's, Pause nobody's.
+  if (options_.virtual_clock && watch.pause_key) return KeyResult::taken;
   if (!options_.virtual_clock) {
-    if (const std::optional<demo::SeekRequest> seek =
-            seek_key(*key, paused_, (dom_modifiers & (kDomCtrl | kDomAlt)) != 0)) {
-      if (pressed) request(*seek);
-      return true;
+    if (pressed) {
+      const PlayerAction action = player_action(watch, clock_.paused());
+      if (action.act != PlayerAct::demo) return act(action);
+    } else if (!release_reaches_demo(watch, clock_.paused())) {
+      return KeyResult::taken;
     }
   }
+  if (!watch.key) return KeyResult::not_taken;
   // The status byte as the key arrives; Insert's own press toggles it afterwards.
   const std::uint8_t status = status_byte(dom_modifiers, insert_on_);
   if (pressed && !repeat && is_insert(dom_code)) insert_on_ = !insert_on_;
-  const KeyBytes bytes = key_bytes(*key, !pressed);
+  const KeyBytes bytes = key_bytes(*watch.key, !pressed);
   bool trapped = false;
   for (int i = 0; i < bytes.count; ++i) {
     trapped |= deliver_key_byte(bytes.bytes[static_cast<std::size_t>(i)], status);
   }
-  if (pressed && paused_ && ends_pause(dom_code)) toggle_pause();
-  return trapped;
+  if (trapped) {
+    // A paused run wakes for the trap to act.
+    trapped_ = true;
+    wake_run();
+  }
+  return trapped ? KeyResult::taken : KeyResult::not_taken;
+}
+
+KeyResult WebHost::act(const PlayerAction& action) {
+  switch (action.act) {
+    case PlayerAct::toggle_pause:
+      toggle_pause();
+      return KeyResult::taken;
+    case PlayerAct::seek:
+      request(action.seek);
+      return KeyResult::taken;
+    case PlayerAct::slower:
+      set_speed(slower(clock_.speed()));
+      return KeyResult::taken;
+    case PlayerAct::faster:
+      set_speed(faster(clock_.speed()));
+      return KeyResult::taken;
+    case PlayerAct::normal_speed:
+      set_speed(1.0);
+      return KeyResult::taken;
+    case PlayerAct::toggle_fullscreen:
+      return KeyResult::fullscreen;
+    case PlayerAct::screenshot:
+      return KeyResult::screenshot;
+    case PlayerAct::quit: {
+      // As Escape: its press and release, with no modifier held.
+      const KeyBytes press = key_bytes({services::kEscapeScanCode, false}, false);
+      const KeyBytes release = key_bytes({services::kEscapeScanCode, false}, true);
+      trapped_ |= deliver_key_byte(press.bytes[0], 0);
+      deliver_key_byte(release.bytes[0], 0);
+      wake_run();
+      return KeyResult::taken;
+    }
+    case PlayerAct::ignore:
+    case PlayerAct::demo:
+      return KeyResult::taken;
+  }
+  return KeyResult::taken;
 }
 
 void WebHost::present_if_changed(const gfx::Screen& screen) {

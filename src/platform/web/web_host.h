@@ -7,15 +7,24 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "demo/seek.h"
+#include "platform/osd.h"
+#include "platform/watching.h"
 #include "platform/web/canvas_frame.h"
+#include "platform/web/page_clock.h"
 #include "platform/web/page_options.h"
 #include "services/host.h"
 #include "services/virtual_clock.h"
 
 namespace vortex::platform::web {
+
+// What the page does with a key event after the host: nothing (the browser keeps the key),
+// keep the key from the browser, or also switch full screen or take a screenshot, which only
+// the page can do.
+enum class KeyResult { not_taken = 0, taken = 1, fullscreen = 2, screenshot = 3 };
 
 class WebHost final : public demo::PlayerHost {
  public:
@@ -28,16 +37,27 @@ class WebHost final : public demo::PlayerHost {
   // browser run; at the stop tick it presents that screen and ends the run (HostStop).
   void idle(const gfx::Screen& screen) override;
 
-  // One keyboard event of the page, delivered to the trap at once: the page runs it while the
-  // demo sleeps, as a keyboard interrupt would. True when a byte of it was trapped, so that the
-  // page keeps the key from the browser. Ignored once the run is over.
-  bool key_event(std::string_view dom_code, bool pressed, bool repeat, int dom_modifiers);
+  // One keyboard event of the page (its KeyboardEvent.code and .key): the player's keys
+  // (platform/watching.h) act here, the others are delivered to the trap at once, the page
+  // running them while the demo sleeps, as a keyboard interrupt would. A key is taken when it
+  // was the player's or a byte of it was trapped. Ignored once the run is over.
+  KeyResult key_event(std::string_view dom_code, std::string_view dom_key, bool pressed,
+                      bool repeat, int dom_modifiers);
 
-  // Page clock: while paused the page's waits sleep until the pause ends or a seek is asked
-  // for. Pause toggles it, any other key but the modifiers, the locks and Insert ends it.
+  // Page clock: while paused the page's waits (idle, not poll_keys, so that the tick's drawing
+  // is done first) sleep until the pause ends, a seek is asked for or a trapped key (Escape,
+  // q) waits for the demo.
   void poll_keys() override;
   void toggle_pause();
-  bool paused() const override { return paused_; }
+  bool paused() const override { return clock_.paused(); }
+  void set_speed(double speed);
+  double speed() const { return clock_.speed(); }
+
+  // The on-screen display: what it says, a version that changes with each event, and how
+  // much of it shows now (0 with ?osd=0).
+  void say(std::string text);
+  const OsdMessage& osd() const { return osd_; }
+  double osd_opacity() const;
   // A seek from the page's controls or keys, acted on at the next pass of a wait. While the
   // saved states are still coming in, a seek to the previous or next scene waits for them:
   // where the scenes begin is known only then.
@@ -66,21 +86,22 @@ class WebHost final : public demo::PlayerHost {
   const PageOptions& options() const { return options_; }
 
  private:
-  double elapsed_ms() const;
-  double now_ms() const;
   void sit_out_pause();
+  KeyResult act(const PlayerAction& action);
   bool request_ready() const;
 
   PageOptions options_;
-  double start_ms_;
+  PageClock clock_;
   services::VirtualClock virtual_clock_;
   std::uint64_t reported_tick_ = 0;  // the latest tick a wait has seen
   double slice_start_ms_;            // virtual clock: when the browser last had control
   bool insert_on_ = false;
   bool finished_ = false;
-  bool paused_ = false;
-  double paused_at_ms_ = 0;
+  bool trapped_ = false;  // a key byte was trapped since a paused wait last looked
+  OsdMessage osd_;
   std::optional<demo::SeekRequest> request_;
+  // The seek asked for last, which the display names once it has landed.
+  std::optional<demo::SeekRequest> sought_;
   std::optional<demo::Timeline> timeline_;
   const demo::CheckpointTable* states_ = nullptr;
   std::unique_ptr<CanvasFrame> frame_ = std::make_unique<CanvasFrame>();

@@ -1,0 +1,77 @@
+// The player's on-screen display: a line of text drawn over the picture with the program's
+// own 8x8 font, enlarged by a whole multiple so that it stays sharp, white with a black
+// outline on a dark translucent box so that it reads on the demo's black and on its
+// brightest frames, fading out after a moment. It is drawn into a layer of its own, which the
+// host lays over the presented picture: never into the demo's screen, a screenshot or an
+// export. Pure: no display, no clock of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vortex::platform {
+
+// An image with straight (not premultiplied) alpha: 0xAARRGGBB, rows top first.
+struct OsdLayer {
+  int width = 0;
+  int height = 0;
+  int scale = 1;
+  std::vector<std::uint32_t> argb;
+  std::uint32_t at(int x, int y) const {
+    return argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)];
+  }
+};
+
+// The text in code page 437, the font's characters, from UTF-8: ASCII as it is, "·" and a few
+// letters to their glyphs, "×" to 'x', anything else (and broken UTF-8) to '?'.
+std::string osd_characters(std::string_view utf8);
+
+// The glyphs' enlargement for a picture of that size: one for every 300 rows of it (at least
+// 1: 2 in a 960x720 window, 3 full screen at 1080 rows), less if the line of that many
+// characters would not fit across it.
+int osd_scale(int picture_width, int picture_height, std::size_t characters);
+// The characters of a line that fit across the picture at scale: all of them, or "..." and the
+// end of the line (the end of a path names the file).
+std::string osd_fit(const std::string& characters, int picture_width, int scale);
+
+// The margin between the picture's top-left corner and the layer.
+inline int osd_margin(int scale) { return 4 * scale; }
+
+// The layer of a line of cp437 characters at scale: a box of black at 60 % opacity, with a
+// padding of 3 font pixels around the text; each set pixel of a glyph is a scale x scale
+// square of white, and each font pixel beside one (of the eight around it) that is not set
+// itself a square of opaque black.
+OsdLayer draw_osd(const std::string& characters, int scale);
+
+// How much of the display shows, shown_ns after it was last changed: fully for 1.5 s, then
+// fading evenly to nothing over 0.4 s.
+inline constexpr std::uint64_t kOsdHoldNs = 1500000000;
+inline constexpr std::uint64_t kOsdFadeNs = 400000000;
+double osd_opacity(std::uint64_t shown_ns);
+
+// What the display says, and since when.
+class OsdMessage {
+ public:
+  void show(std::string text, std::uint64_t now_ns) {
+    text_ = std::move(text);
+    since_ns_ = now_ns;
+    ++version_;
+  }
+  const std::string& text() const { return text_; }
+  // 0 once faded, or before anything was shown.
+  double opacity(std::uint64_t now_ns) const {
+    return version_ == 0 ? 0.0 : osd_opacity(now_ns - since_ns_);
+  }
+  // Changes with each show, so a host redraws its layer only when the text changed.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  std::string text_;
+  std::uint64_t since_ns_ = 0;
+  std::uint64_t version_ = 0;
+};
+
+}  // namespace vortex::platform

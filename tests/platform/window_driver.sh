@@ -1,0 +1,53 @@
+# Shared by the tests that drive the program's window with xdotool as a watcher would (sourced
+# after x_display.sh, with $vortex the program): start it, press its keys, take F12's
+# screenshots and read its title.
+
+# Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
+# and window.
+start() {
+  (cd "$scratch" && exec "$vortex" "$@" >"$scratch/out" 2>"$scratch/err") &
+  pid=$!
+  pids+=("$pid")
+  # The window SDL opens first may make way for another as the renderer is chosen: the one
+  # that has stood for a moment and shows.
+  window="" previous=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --onlyvisible --pid "$pid" --class vortex 2>/dev/null | tail -1 || true)"
+    [[ -n "$window" && "$window" == "$previous" ]] && break
+    previous="$window"
+    sleep 0.2
+  done
+  [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
+}
+
+key() { xdotool key --window "$window" "$@"; }
+
+# Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
+shoot_after() {
+  local before after line
+  before="$(wc -l <"$scratch/out")"
+  for k in "$@"; do key "$k"; sleep 0.05; done
+  key F12
+  for _ in $(seq 100); do
+    after="$(wc -l <"$scratch/out")"
+    ((after > before)) && break
+    sleep 0.02
+  done
+  line="$(tail -1 "$scratch/out")"
+  shot="$(sed -n 's/^wrote \(.*vortex-tick-[0-9]*\(-[0-9]*\)\?\.png\).*/\1/p' <<<"$line")"
+  [[ "$shot" == /* ]] || shot="$scratch/$shot"
+  tick="$(sed -n 's/^wrote .*vortex-tick-0*\([0-9][0-9]*\).*/\1/p' <<<"$line")"
+  [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
+}
+
+title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
+
+# Waits up to 5 s for the title to match the pattern.
+await_title() {
+  for _ in $(seq 100); do
+    # shellcheck disable=SC2053
+    [[ "$(title)" == $1 ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
