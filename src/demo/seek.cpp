@@ -68,6 +68,7 @@ void SeekHost::idle(const gfx::Screen& screen) {
       land(screen);
     } else {
       clock_.idle(screen);
+      inner_.forwarding();
     }
     return;
   }

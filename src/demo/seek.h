@@ -80,6 +80,9 @@ class PlayerHost : public services::Host {
   // Shows the screen at once (after a seek while paused).
   virtual void show(const gfx::Screen& screen) = 0;
   virtual bool paused() const = 0;
+  // Told each tick a fast-forward passes: a host that must hand control back now and then
+  // (the page, to stay responsive while it forwards to a far moment) does it here.
+  virtual void forwarding() {}
   // Where the scenes begin and the run ends, once known.
   virtual void set_timeline(const Timeline& /*timeline*/) {}
 };

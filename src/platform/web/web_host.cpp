@@ -15,6 +15,9 @@ namespace {
 
 // Under the virtual clock the browser gets control back after this much running.
 constexpr double kVirtualSliceMs = 20.0;
+// A fast-forward gives it back after this much: the seeks with their states there (under
+// 50 ms) run without a break, a far one from the start stays responsive.
+constexpr double kForwardSliceMs = 100.0;
 // How long a paused page sleeps between looks for the end of the pause or a seek; a key, a
 // seek or the play button wakes it at once.
 constexpr unsigned kPausedSleepMs = 250;
@@ -115,6 +118,8 @@ bool WebHost::request_ready() const {
 
 std::optional<demo::SeekRequest> WebHost::take_request() {
   if (!request_ready()) return std::nullopt;
+  // The seek's fast-forward starts now: a quick one runs without a break.
+  slice_start_ms_ = emscripten_get_now();
   return std::exchange(request_, std::nullopt);
 }
 
@@ -144,6 +149,13 @@ std::uint64_t WebHost::tick_count() {
   const std::uint64_t t = ticks_now();
   if (t > reported_tick_) reported_tick_ = t;
   return t;
+}
+
+void WebHost::forwarding() {
+  if (emscripten_get_now() - slice_start_ms_ >= kForwardSliceMs) {
+    emscripten_sleep(0);
+    slice_start_ms_ = emscripten_get_now();
+  }
 }
 
 void WebHost::idle(const gfx::Screen& screen) {

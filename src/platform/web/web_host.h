@@ -68,6 +68,9 @@ class WebHost final : public demo::PlayerHost {
   bool seekable() const override { return !options_.virtual_clock; }
   void set_tick(std::uint64_t t) override;
   void show(const gfx::Screen& screen) override { present_if_changed(screen); }
+  // A long fast-forward (to a far link's moment before the states have come) lets the browser
+  // run now and then.
+  void forwarding() override;
   void set_timeline(const demo::Timeline& timeline) override { timeline_ = timeline; }
   const std::optional<demo::Timeline>& timeline() const { return timeline_; }
 
