@@ -50,7 +50,7 @@ drawing=$!
 # The parser checks output paths with the writer's rules and names the scenes from their table,
 # so the rest of the program's code links in, untraced.
 parser=("$root/src/app/options.cpp" "$root/src/app/option_values.cpp" "$root/src/app/help_text.cpp"
-        "$root/src/services/moment.cpp")
+        "$root/src/services/moment.cpp" "$root/src/platform/watching.cpp")
 support=()
 for source in "$root"/src/{gfx,services,demo,export}/*.cpp "$root/src/platform/watching.cpp"; do
   [ "$source" = "$root/src/services/moment.cpp" ] || support+=("$source")

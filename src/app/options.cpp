@@ -6,9 +6,9 @@
 
 #include "app/help_text.h"
 #include "app/option_values.h"
-#include "platform/watching.h"
 #include "demo/sequence.h"
 #include "export/screenshot.h"
+#include "platform/watching.h"
 #include "services/moment.h"
 #include "services/ticks.h"
 
@@ -137,7 +137,8 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "Play at X times the PC's 18.2 ticks a second, 0.25 to 4, tick for tick the same "
                  "run (default 1)")
       ->type_name("X");
-  cli.add_flag("--no-osd", raw.no_osd, "No on-screen display of pause, seeks, speed and screenshots");
+  cli.add_flag("--no-osd", raw.no_osd,
+               "No on-screen display of pause, seeks, speed and screenshots");
   cli.add_option("--start-at", raw.start_at,
                  "Play from scene " + scene_numbers() + " or " + scene_names() +
                      ", or from a moment M:SS.s or tick:N of demo time (what comes before is run "

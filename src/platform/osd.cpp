@@ -12,7 +12,7 @@ namespace {
 char32_t next_code_point(std::string_view& text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
-  const std::size_t length = lead < 0x80          ? 1
+  const std::size_t length = lead < 0x80         ? 1
                              : (lead >> 5) == 6  ? 2
                              : (lead >> 4) == 14 ? 3
                              : (lead >> 3) == 30 ? 4
@@ -56,7 +56,7 @@ char cp437(char32_t c) {
   }
 }
 
-constexpr int kPadding = 3;  // font pixels around the text
+constexpr int kPadding = 3;                 // font pixels around the text
 constexpr std::uint32_t kBox = 0x99000000;  // black at 60 %
 constexpr std::uint32_t kInk = 0xFFFFFFFF;
 constexpr std::uint32_t kOutline = 0xFF000000;

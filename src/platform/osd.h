@@ -38,7 +38,9 @@ int osd_scale(int picture_width, int picture_height, std::size_t characters);
 std::string osd_fit(const std::string& characters, int picture_width, int scale);
 
 // The margin between the picture's top-left corner and the layer.
-inline int osd_margin(int scale) { return 4 * scale; }
+inline int osd_margin(int scale) {
+  return 4 * scale;
+}
 
 // The layer of a line of cp437 characters at scale: a box of black at 60 % opacity, with a
 // padding of 3 font pixels around the text; each set pixel of a glyph is a scale x scale

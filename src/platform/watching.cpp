@@ -80,7 +80,8 @@ std::optional<PlayerAction> players(const WatchKey& key, bool paused) {
   }
   if (key.key == kF12) return toggle(PlayerAct::screenshot, key.repeat);
   if (prints(key, 'q', kKeyQ)) return toggle(PlayerAct::quit, key.repeat);
-  if (key.key == kLeft) return seek(Command::back_by, key.shift ? kShortSeekTicks : demo::kSeekTicks);
+  if (key.key == kLeft)
+    return seek(Command::back_by, key.shift ? kShortSeekTicks : demo::kSeekTicks);
   if (key.key == kRight) {
     return seek(Command::forward_by, key.shift ? kShortSeekTicks : demo::kSeekTicks);
   }
@@ -102,8 +103,7 @@ std::optional<PlayerAction> players(const WatchKey& key, bool paused) {
 }
 
 std::string scene_and_time(const demo::Timeline& timeline, std::uint64_t tick) {
-  return std::string(demo::scene_name(timeline.scene_at(tick))) + ' ' +
-         services::clock_text(tick);
+  return std::string(demo::scene_name(timeline.scene_at(tick))) + ' ' + services::clock_text(tick);
 }
 
 constexpr const char* kDot = " \u00b7 ";

@@ -112,8 +112,7 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--screenshot-dir", "@/a_file"}, "--screenshot-dir: '@/a_file' is not a directory"},
            {{"--screenshot-dir", ""}, "--screenshot-dir: the directory name is empty"},
            {{"--screenshot-dir"}, "--screenshot-dir needs DIR"},
-           {{"--screenshot-dir", "@/locked"}, "--screenshot-dir: '@/locked' is not writable",
-            true},
+           {{"--screenshot-dir", "@/locked"}, "--screenshot-dir: '@/locked' is not writable", true},
        }},
       {"Sizes F12 cannot write: no whole multiple of the screen, or too large a one.",
        {

@@ -55,9 +55,9 @@ TEST(ParseOptions, NoArgumentsPlaysInAWindowWithDefaults) {
 }
 
 TEST(ParseOptions, ThePlayersSpeedDisplayAndScreenshotDirectory) {
-  for (const auto& [text, speed] : {std::pair{"0.25", 0.25}, std::pair{"4", 4.0},
-                                    std::pair{"1.5", 1.5}, std::pair{"2.", 2.0},
-                                    std::pair{".5", 0.5}, std::pair{"04.000", 4.0}}) {
+  for (const auto& [text, speed] :
+       {std::pair{"0.25", 0.25}, std::pair{"4", 4.0}, std::pair{"1.5", 1.5}, std::pair{"2.", 2.0},
+        std::pair{".5", 0.5}, std::pair{"04.000", 4.0}}) {
     const ParseResult r = parse({"--speed", text});
     ASSERT_FALSE(r.exit_status) << text << ": " << r.message;
     EXPECT_EQ(r.options.window.speed, speed) << text;

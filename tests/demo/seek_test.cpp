@@ -462,14 +462,10 @@ TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {
     std::uint64_t now;
     std::uint64_t tick;
   } distances[] = {
-      {{Command::back_by, 18}, 500, 482},
-      {{Command::back_by, 1092}, 500, 0},
-      {{Command::forward_by, 1092}, 500, 1592},
-      {{Command::forward_by, 1092}, 1000, 1886},
-      {{Command::to_tenth, 0}, 900, 0},
-      {{Command::to_tenth, 3}, 900, 566},
-      {{Command::to_tenth, 9}, 0, 1698},
-      {{Command::to_tenth, 12}, 0, 1698},
+      {{Command::back_by, 18}, 500, 482},       {{Command::back_by, 1092}, 500, 0},
+      {{Command::forward_by, 1092}, 500, 1592}, {{Command::forward_by, 1092}, 1000, 1886},
+      {{Command::to_tenth, 0}, 900, 0},         {{Command::to_tenth, 3}, 900, 566},
+      {{Command::to_tenth, 9}, 0, 1698},        {{Command::to_tenth, 12}, 0, 1698},
   };
   for (const auto& c : distances) {
     EXPECT_EQ(seek_target(c.request, c.now, timeline), (SeekTarget{c.tick, 0}))

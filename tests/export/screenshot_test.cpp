@@ -74,8 +74,8 @@ TEST_F(WriteScreenshotTest, WritesThePictureAndTheEnlargementWithoutReplacingEar
       << report;
   // Named in the folder as it was given.
   const std::string in = (dir_ / "").string();
-  EXPECT_EQ(report,
-            "wrote " + in + "vortex-tick-000088.png and " + in + "vortex-tick-000088-1600x1200.png");
+  EXPECT_EQ(report, "wrote " + in + "vortex-tick-000088.png and " + in +
+                        "vortex-tick-000088-1600x1200.png");
   const auto picture = read("vortex-tick-000088.png");
   EXPECT_EQ(picture.width, 320);
   EXPECT_EQ(picture.height, 200);
@@ -90,8 +90,7 @@ TEST_F(WriteScreenshotTest, WritesThePictureAndTheEnlargementWithoutReplacingEar
   EXPECT_EQ(enlarged.at(1594, 1194), (std::array<std::uint8_t, 3>{0, 0, 0}));
 
   std::string path;
-  ASSERT_TRUE(write_screenshot(screen_, 88, std::nullopt, dir_.string(), &report, &path))
-      << report;
+  ASSERT_TRUE(write_screenshot(screen_, 88, std::nullopt, dir_.string(), &report, &path)) << report;
   EXPECT_EQ(report, "wrote " + in + "vortex-tick-000088-1.png");
   EXPECT_EQ(path, in + "vortex-tick-000088-1.png");
   EXPECT_TRUE(fs::exists(dir_ / "vortex-tick-000088.png"));

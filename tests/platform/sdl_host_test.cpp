@@ -129,10 +129,9 @@ TEST_F(SdlHostTest, PauseKeysToggleAndTheOthersLeaveThePauseAsItIs) {
   take_keys(*host);
   EXPECT_TRUE(host->paused());
   EXPECT_EQ(host->take_request(), (demo::SeekRequest{demo::Command::to_tenth, 1}));
-  for (const auto& [scancode, keycode] : {std::pair{sdl_codes::kSpace, int{' '}},
-                                          std::pair{sdl_codes::kK, int{'k'}},
-                                          std::pair{sdl_codes::kP, int{'p'}},
-                                          std::pair{sdl_codes::kPause, 0}}) {
+  for (const auto& [scancode, keycode] :
+       {std::pair{sdl_codes::kSpace, int{' '}}, std::pair{sdl_codes::kK, int{'k'}},
+        std::pair{sdl_codes::kP, int{'p'}}, std::pair{sdl_codes::kPause, 0}}) {
     press(scancode, keycode);
     take_keys(*host);
     EXPECT_FALSE(host->paused()) << scancode;
@@ -197,8 +196,7 @@ TEST_F(SdlHostTest, TheSpeedKeysChangeHowFastTheTicksCome) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    EXPECT_GE(ticks, services::ticks_at_ns(static_cast<std::uint64_t>(300000000 * speed)))
-        << speed;
+    EXPECT_GE(ticks, services::ticks_at_ns(static_cast<std::uint64_t>(300000000 * speed))) << speed;
     EXPECT_LE(ticks, services::ticks_at_ns(static_cast<std::uint64_t>(ns * speed))) << speed;
   };
   press(sdl_codes::kRightBracket, ']');

@@ -99,7 +99,7 @@ TEST(TickClock, RunsAtItsSpeedFromWhenItWasSet) {
     TickClock c(777);
     c.set_speed(speed, 777);
     for (std::uint64_t t = 0; t < 40; ++t) {
-      const std::uint64_t now = 777 + c.ns_until_after(t, 777 + 0) ;
+      const std::uint64_t now = 777 + c.ns_until_after(t, 777 + 0);
       EXPECT_GT(c.ticks(now), t) << speed << " " << t;
       EXPECT_LE(c.ticks(now - 1), t) << speed << " " << t;
     }

@@ -136,6 +136,11 @@ wait "$pid" || status=$?
 # drawn over the picture in the same way whatever the output's size.)
 echo "-- the on-screen display in a run started full screen"
 start --fullscreen --start-at face
+# A window opened full screen may be made again a while later (slowly in a sanitized build):
+# the one there after a second.
+sleep 1
+window="$(xdotool search --onlyvisible --pid "$pid" --class vortex 2>/dev/null | tail -1 || true)"
+[[ -n "$window" ]] || { fail "no window full screen"; window=0; }
 key space
 shoot_after 3
 capture "$scratch/osd-full.png"

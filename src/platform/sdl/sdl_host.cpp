@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +14,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/osd.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
 #include "platform/sdl/x11_window.h"
-#include "platform/osd.h"
 #include "platform/watching.h"
 #include "services/output_error.h"
 #include "services/stop_request.h"

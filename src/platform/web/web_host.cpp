@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/watching.h"
-#include "services/key_trap.h"
 #include "platform/web/dom_keys.h"
 #include "platform/web/page_clock.h"
+#include "services/key_trap.h"
 #include "services/ticks.h"
 
 namespace vortex::platform::web {
