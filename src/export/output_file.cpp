@@ -1001,22 +1001,31 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
       undo();
       return fail(path_, kStopped, error);
     }
-    struct stat there {};
-    const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-    // Only a file the preparation found there, or another of this user's, is replaced.
-    const auto found = replaced_.find(name);
-    const bool seen = found != replaced_.end() && found->second.dev == there.st_dev &&
-                      found->second.ino == there.st_ino;
-    if (taken && (!S_ISREG(there.st_mode) || (!seen && there.st_uid != ::geteuid()))) {
-      undo();
-      return fail(path, taken_reason(there), error);
+    // Another run on the same DIR may take or free the name between the look and the move:
+    // the move then fails with EEXIST or ENOENT, and is looked at again.
+    int code = 0;
+    bool moved = false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      struct stat there {};
+      const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+      // Only a file the preparation found there, or another of this user's, is replaced.
+      const auto found = replaced_.find(name);
+      const bool seen = found != replaced_.end() && found->second.dev == there.st_dev &&
+                        found->second.ino == there.st_ino;
+      if (taken && (!S_ISREG(there.st_mode) || (!seen && there.st_uid != ::geteuid()))) {
+        undo();
+        return fail(path, taken_reason(there), error);
+      }
+      const int flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+      if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), flags) == 0) {
+        done.push_back({name, taken});
+        moved = true;
+        break;
+      }
+      code = errno;
+      if (code != (taken ? ENOENT : EEXIST)) break;
     }
-    const int flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-    if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), flags) == 0) {
-      done.push_back({name, taken});
-      continue;
-    }
-    const int code = errno;
+    if (moved) continue;
     if (code == EINVAL || code == ENOSYS) {
       // A file system that can neither exchange nor refuse to replace: plain renames, which
       // cannot be undone once a file is replaced.
