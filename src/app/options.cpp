@@ -244,6 +244,18 @@ void apply_window_id(const RawOptions& raw, Options& o, const CLI::App& cli,
   require(loop_problem(o, source));
 }
 
+// The value of --start-at or --end-at, read by parse: a scene, a moment or a tick within the run.
+demo::SeekTarget moment_option(const std::string& name, const std::string& text,
+                               std::optional<demo::SeekTarget> (*parse)(std::string_view)) {
+  if (const std::optional<demo::SeekTarget> target = parse(text)) return *target;
+  if (services::parse_moment(text)) {
+    throw UsageError{name + ": '" + text + "' is past the end of the demo (" + run_end_text() +
+                     ")"};
+  }
+  throw UsageError{name + ": '" + text + "' is not a scene number " + scene_numbers() +
+                   ", a scene name (" + scene_names() + "), a moment M:SS.s or tick:N"};
+}
+
 // An option that takes one value, given more than once: which value was meant is unknown.
 void require_single_values(const CLI::App& cli) {
   for (const CLI::Option* option : cli.get_options()) {
@@ -386,29 +398,8 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
     o.window.speed = *speed;
   }
   o.window.osd = !raw.no_osd;
-  if (given("--start-at")) {
-    o.start_at = parse_start_at(raw.start_at);
-    if (!o.start_at && services::parse_moment(raw.start_at)) {
-      throw UsageError{"--start-at: '" + raw.start_at + "' is past the end of the demo (" +
-                       run_end_text() + ")"};
-    }
-    if (!o.start_at) {
-      throw UsageError{"--start-at: '" + raw.start_at + "' is not a scene number " +
-                       scene_numbers() + ", a scene name (" + scene_names() +
-                       "), a moment M:SS.s or tick:N"};
-    }
-  }
-  if (given("--end-at")) {
-    o.end_at = parse_end_at(raw.end_at);
-    if (!o.end_at && services::parse_moment(raw.end_at)) {
-      throw UsageError{"--end-at: '" + raw.end_at + "' is past the end of the demo (" +
-                       run_end_text() + ")"};
-    }
-    if (!o.end_at) {
-      throw UsageError{"--end-at: '" + raw.end_at + "' is not a scene number " + scene_numbers() +
-                       ", a scene name (" + scene_names() + "), a moment M:SS.s or tick:N"};
-    }
-  }
+  if (given("--start-at")) o.start_at = moment_option("--start-at", raw.start_at, parse_start_at);
+  if (given("--end-at")) o.end_at = moment_option("--end-at", raw.end_at, parse_end_at);
   require(span_problem(raw, o));
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/run.h"
 #include "demo/run.h"
+#include "demo/sequence.h"
 #include "hooked_host.h"
 #include "scratch_directory.h"
 #include "services/stop_request.h"
@@ -54,7 +55,9 @@ TEST_F(StopTest, APacedRunStopsAlsoWhileFastForwardingToItsStartScene) {
   services::request_stop(SIGINT);  // pending as the opening, run unseen, begins its hold
   EXPECT_EQ(app::run(options, host, out, err), 130);
   EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
-  EXPECT_EQ(host.tick_count(), 0u) << "the real host had not taken over yet";
+  // Stopped before anything played: at 0 while the states of the run are still being
+  // recorded, or at the scene's start when this process has recorded them already.
+  EXPECT_LE(host.tick_count(), demo::kSceneStartTicks[6]) << "nothing played past the start";
 }
 
 TEST_F(StopTest, WithoutAStopTheExportIsComplete) {
