@@ -59,7 +59,8 @@ int run_program(int argc, char** argv) {
 #ifdef VORTEX_HAVE_WINDOW
   return app::run_in_window(options, std::cout, std::cerr);
 #else
-  std::cerr << "vortex: this build has no window; run it with --headless, --video FILE, --gif FILE or --frames DIR\n";
+  std::cerr << "vortex: this build has no window; run it with --headless, --video FILE, --gif FILE "
+               "or --frames DIR\n";
   return 1;
 #endif
 }

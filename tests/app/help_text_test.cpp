@@ -79,13 +79,29 @@ TEST(FormatHelp, TermsInAColumnAndExplanationsWrappedBesideThem) {
 
 TEST(Help, ListsEveryOptionTheKeysAndTheExitStatuses) {
   const std::string help = help_at(80);
-  for (const char* text :
-       {"Usage: vortex [OPTIONS]", "\n  -h, --help ", "\n  --png-at T FILE ", "\n  --loop ",
-        "\n  --window-id ID ", "\n  --start-at ", "\n  --frames DIR ", "one PNG per frame",
-        "Keys in the window", "\n  Escape, q ", "\n  Space, k, p, Pause ", "\n  [, ], Backspace ",
-        "\n  f, F11, Alt+Enter ", "\n  0 ... 9 ", "\n  F12 ", "\n  --speed X ", "\n  --no-osd ",
-        "\n  --screenshot-dir DIR ",
-        "Exit status:", "\n  0 ", "\n  1 ", "\n  2 ", "\n  129-143 "}) {
+  for (const char* text : {"Usage: vortex [OPTIONS]",
+                           "\n  -h, --help ",
+                           "\n  --png-at T FILE ",
+                           "\n  --loop ",
+                           "\n  --window-id ID ",
+                           "\n  --start-at ",
+                           "\n  --frames DIR ",
+                           "one PNG per frame",
+                           "Keys in the window",
+                           "\n  Escape, q ",
+                           "\n  Space, k, p, Pause ",
+                           "\n  [, ], Backspace ",
+                           "\n  f, F11, Alt+Enter ",
+                           "\n  0 ... 9 ",
+                           "\n  F12 ",
+                           "\n  --speed X ",
+                           "\n  --no-osd ",
+                           "\n  --screenshot-dir DIR ",
+                           "Exit status:",
+                           "\n  0 ",
+                           "\n  1 ",
+                           "\n  2 ",
+                           "\n  129-143 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(help.find("per tick"), std::string::npos) << "--frames writes a picture per frame";

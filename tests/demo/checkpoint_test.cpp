@@ -1,15 +1,16 @@
 // The states a seek starts from, against what the README and docs/performance.md promise of
 // them: from any tick, the state put back is the start of the scene the tick lies in, or, in
-// the spiral, the torus and the particles, a state at most 10 passes of that scene before it. The passes are
-// counted from the reference trace (one wait call per pass), not from the table's constant.
+// the spiral, the torus and the particles, a state at most 10 passes of that scene before it. The
+// passes are counted from the reference trace (one wait call per pass), not from the table's
+// constant.
 #include "demo/checkpoint.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>

@@ -18,8 +18,7 @@ namespace vortex::platform {
 
 // What F12 does with the frame on show and the tick in progress; the program supplies it. It
 // returns what the on-screen display says of it ("screenshot saved: PATH"), or nothing.
-using ScreenshotTaker =
-    std::function<std::string(const gfx::Screen& shown, std::uint64_t tick)>;
+using ScreenshotTaker = std::function<std::string(const gfx::Screen& shown, std::uint64_t tick)>;
 
 class SdlHost final : public demo::PlayerHost {
  public:

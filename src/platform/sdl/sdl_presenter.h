@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/picture_scaler.h"
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
-#include "gfx/picture_scaler.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::platform {

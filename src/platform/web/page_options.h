@@ -26,8 +26,8 @@ struct PageOptionsResult {
 };
 
 // Reads "virtual" and "osd" (1, true, yes or no value: on; 0, false, no: off), "stop" (a whole
-// number of ticks) and "speed" (0.25 to 4) from a query string with or without its leading '?'. Other keys are left to the
-// page.
+// number of ticks) and "speed" (0.25 to 4) from a query string with or without its leading '?'.
+// Other keys are left to the page.
 PageOptionsResult parse_page_query(std::string_view query);
 
 // The moment a link opens the page at: "#t=1:02.5" (minutes:seconds of demo time, the tick in
