@@ -52,7 +52,7 @@ drawing=$!
 parser=("$root/src/app/options.cpp" "$root/src/app/option_values.cpp" "$root/src/app/help_text.cpp"
         "$root/src/services/moment.cpp" "$root/src/platform/watching.cpp")
 support=()
-for source in "$root"/src/{gfx,services,demo,export}/*.cpp "$root/src/platform/watching.cpp"; do
+for source in "$root"/src/{gfx,services,demo,export}/*.cpp; do
   [ "$source" = "$root/src/services/moment.cpp" ] || support+=("$source")
 done
 build_target fuzz_options "$root/fuzz/fuzz_options.cpp" "${parser[@]}" -- "${support[@]}" &
