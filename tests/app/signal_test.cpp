@@ -306,6 +306,19 @@ class VirtualDisplay {
     return out;
   }
 
+  // The window whose title names the scene and the time (the run is under way and takes
+  // keys), into *window; false while there is none.
+  bool find_run_window(std::string* window) const {
+    std::istringstream ids(xdotool("search --class vortex"));
+    for (std::string id; std::getline(ids, id);) {
+      if (xdotool("getwindowname " + id).find(':') != std::string::npos) {
+        *window = id;
+        return true;
+      }
+    }
+    return false;
+  }
+
  private:
   pid_t pid_ = -1;
   std::string name_;
@@ -332,21 +345,8 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
     setup.out = dir.file("out");
     setup.err = dir.file("err");
     const pid_t pid = spawn(setup);
-    // The window whose title names the scene and the time: the run is under way and takes
-    // keys.
     std::string window;
-    ASSERT_TRUE(eventually(
-        [&] {
-          std::istringstream ids(display.xdotool("search --class vortex"));
-          for (std::string id; std::getline(ids, id);) {
-            if (display.xdotool("getwindowname " + id).find(':') != std::string::npos) {
-              window = id;
-              return true;
-            }
-          }
-          return false;
-        },
-        20s))
+    ASSERT_TRUE(eventually([&] { return display.find_run_window(&window); }, 20s))
         << how << ": no window showing the run: " << slurp(dir.file("err"));
     display.xdotool("key --window " + window + " Pause");
     ASSERT_TRUE(eventually(
@@ -385,18 +385,7 @@ TEST(StartedWithoutDescriptors, AWindowRunTakesKeysAndStops) {
       setup.closed_descriptors = {closed};
       const pid_t pid = spawn(setup);
       std::string window;
-      const bool shown = eventually(
-          [&] {
-            std::istringstream ids(display.xdotool("search --class vortex"));
-            for (std::string id; std::getline(ids, id);) {
-              if (display.xdotool("getwindowname " + id).find(':') != std::string::npos) {
-                window = id;
-                return true;
-              }
-            }
-            return false;
-          },
-          20s);
+      const bool shown = eventually([&] { return display.find_run_window(&window); }, 20s);
       if (!shown) {
         int raw = 0;
         const bool ended = ::waitpid(pid, &raw, WNOHANG) == pid;
