@@ -1,6 +1,7 @@
 // The video written to the standard output: a stream the libraries read back whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,17 @@
 
 namespace vortex::app {
 namespace {
+
+// The stream's facts and the presentation time of each frame, in its order.
+void read_frame_times(const std::filesystem::path& video, exporting::testing::VideoInfo& info,
+                      std::vector<std::int64_t>& pts) {
+  std::string error;
+  ASSERT_TRUE(exporting::testing::read_video(
+      video.string(), info, &error,
+      [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
+      [](std::int64_t) { return false; }))
+      << error;
+}
 
 TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
   const struct {
@@ -28,13 +40,8 @@ TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
     EXPECT_EQ(testing::slurp(setup.err), "headless run: 2079 waits, 1887 ticks, 103.64 s\n")
         << "the summary leaves the standard output to the video";
     exporting::testing::VideoInfo info;
-    std::string error;
     std::vector<std::int64_t> pts;
-    ASSERT_TRUE(exporting::testing::read_video(
-        setup.out.string(), info, &error,
-        [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
-        [](std::int64_t) { return false; }))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(read_frame_times(setup.out, info, pts));
     EXPECT_EQ(pts.size(), 1887u) << "one frame per tick";
     EXPECT_EQ(av_cmp_q(info.time_base, c.time_base), 0);
     ASSERT_FALSE(pts.empty());
@@ -58,13 +65,8 @@ TEST(VideoOnStandardOutput, AStretchHasAFrameATickOrWithVfrAFramePerPicture) {
     ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
         << testing::slurp(setup.err);
     exporting::testing::VideoInfo info;
-    std::string error;
     std::vector<std::int64_t> pts;
-    ASSERT_TRUE(exporting::testing::read_video(
-        setup.out.string(), info, &error,
-        [&](const exporting::testing::VideoFrame& f) { pts.push_back(f.pts); },
-        [](std::int64_t) { return false; }))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(read_frame_times(setup.out, info, pts));
     EXPECT_EQ(pts.size(), vfr ? 230u : 340u);
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(pts.front(), 0) << "the stretch starts at time 0";
