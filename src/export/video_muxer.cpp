@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,7 +100,7 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   av_reduce(&codec_->sample_aspect_ratio.num, &codec_->sample_aspect_ratio.den,
             4LL * settings.height, 3LL * settings.width, 1 << 16);
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
-  codec_->thread_count = 0;
+  codec_->thread_count = threads_;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   codec_->pix_fmt = row.pixels;
   if (codec_->pix_fmt == AV_PIX_FMT_YUV420P) {
@@ -117,7 +118,9 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   if (code < 0) return fail_with(av_error_text(code), reason);
   stream_->time_base = codec_->time_base;
 
-  if (frame_to_fill(reason) == nullptr) return false;
+  AVFrame* first = frame_to_fill(reason);
+  if (first == nullptr) return false;
+  give_back(first);
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
   if (buffer == nullptr) return fail_with(std::strerror(ENOMEM), reason);
   format_->pb = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, write_packet,
@@ -139,7 +142,11 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
 
 AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
   for (AVFrame* frame : frames_) {
-    if (av_frame_is_writable(frame)) return frame;
+    if (av_frame_is_writable(frame) &&
+        std::find(lent_.begin(), lent_.end(), frame) == lent_.end()) {
+      lent_.push_back(frame);
+      return frame;
+    }
   }
   AVFrame* frame = av_frame_alloc();
   if (frame == nullptr) {
@@ -147,6 +154,7 @@ AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
     return nullptr;
   }
   frames_.push_back(frame);
+  lent_.push_back(frame);
   frame->format = codec_->pix_fmt;
   frame->width = settings_.width;
   frame->height = settings_.height;
@@ -156,6 +164,11 @@ AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
     return nullptr;
   }
   return frame;
+}
+
+void VideoMuxer::give_back(AVFrame* frame) {
+  const auto at = std::find(lent_.begin(), lent_.end(), frame);
+  if (at != lent_.end()) lent_.erase(at);
 }
 
 bool VideoMuxer::send(AVFrame* sent, std::string* reason) {
