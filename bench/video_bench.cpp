@@ -1,6 +1,9 @@
 // The video export of a stretch of the run (the torus, every tick a new picture) at three
-// sizes, beside its floor: the encoder alone, given the same frames already converted. Wall
-// time, since the encoder works on threads of its own.
+// sizes, beside its floor: the encoder alone, given the same frames already converted (the
+// floor holds them all: 2 GB at the largest size). Wall time, since the encoder works on
+// threads of its own.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,10 +26,10 @@ namespace vortex::bench {
 namespace {
 
 constexpr std::uint64_t kFirstTick = 500;
-constexpr std::uint64_t kTicks = 40;
+// Long enough that starting and ending the encoder's threads weigh little.
+constexpr std::uint64_t kTicks = 120;
 
 struct Stretch {
-  std::vector<std::uint64_t> ticks;
   std::vector<gfx::Screen> screens;  // as each tick is reached
 };
 
@@ -39,9 +42,8 @@ const Stretch& stretch() {
       void on_wait(services::WaitKind, std::uint64_t, const gfx::Screen&) override {}
       void on_tick(std::uint64_t t, const gfx::Screen& screen) override {
         if (t < kFirstTick) return;
-        taken.ticks.push_back(t);
         taken.screens.push_back(screen);
-        if (taken.ticks.size() == kTicks) throw Stop{};
+        if (taken.screens.size() == kTicks) throw Stop{};
       }
       Stretch taken;
     } take;
@@ -67,13 +69,14 @@ exporting::VideoSettings settings_of(const benchmark::State& state) {
 void video_export(benchmark::State& state) {
   const Stretch& s = stretch();
   const exporting::VideoSettings settings = settings_of(state);
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("vortex-bench-" + std::to_string(::getpid()) + ".mp4");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("vortex-bench-" + std::to_string(::getpid()) + ".mp4");
   for (auto _ : state) {
     exporting::VideoExporter video(path.string(), settings);
     video.open();
-    for (std::size_t k = 0; k < s.ticks.size(); ++k) video.on_tick(s.ticks[k], s.screens[k]);
-    video.finish(s.ticks.back() + 1, s.screens.back());
+    // The stretch from tick 0: screen k seen as tick k + 1 is reached shows tick k.
+    for (std::size_t k = 0; k < s.screens.size(); ++k) video.on_tick(k + 1, s.screens[k]);
+    video.finish(s.screens.size(), s.screens.back());
     video.commit();
   }
   std::filesystem::remove(path);
@@ -83,10 +86,10 @@ void video_encoder_alone(benchmark::State& state) {
   const Stretch& s = stretch();
   const exporting::VideoSettings settings = settings_of(state);
   const AVPixelFormat pixels = exporting::video_codec(settings.format).pixels;
-  // Tick t's picture is the screen seen as t + 1 is reached (see frame_recorder.h).
+  // Tick k shows screen k, as in the export.
   std::vector<AVFrame*> frames;
   exporting::VideoPicture picture(settings.width, settings.height, pixels);
-  for (std::size_t k = 1; k < s.screens.size(); ++k) {
+  for (std::size_t k = 0; k < s.screens.size(); ++k) {
     AVFrame* frame = av_frame_alloc();
     frame->format = pixels;
     frame->width = settings.width;
@@ -102,9 +105,10 @@ void video_encoder_alone(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* sink = std::tmpfile();
     exporting::VideoMuxer muxer;
+    muxer.set_threads(exporting::VideoExporter::plan_of(settings).encoder_threads);
     if (!muxer.open(settings, sink, true, &reason)) state.SkipWithError(reason.c_str());
     for (std::size_t k = 0; k < frames.size(); ++k) {
-      const auto start = static_cast<std::int64_t>(s.ticks[k]) * 65536;
+      const auto start = static_cast<std::int64_t>(k) * 65536;
       if (!muxer.encode(frames[k], start, start + 65536, &reason)) {
         state.SkipWithError(reason.c_str());
       }

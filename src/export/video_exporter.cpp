@@ -22,12 +22,14 @@ namespace {
 // One tick in units of 1/1193182 s.
 constexpr auto kTickUnits = static_cast<std::int64_t>(services::kTickNumerator);
 
-struct VideoPixelBytes {
-  std::size_t num;  // bytes per pixel, num / den
-  std::size_t den;
-};
-
 }  // namespace
+
+VideoPlan VideoExporter::plan_of(const VideoSettings& settings) {
+  const VideoCodec& codec = video_codec(settings.format);
+  const auto pixels = static_cast<std::size_t>(settings.width) * settings.height;
+  const std::size_t frame_bytes = codec.pixels == AV_PIX_FMT_YUV420P ? pixels * 3 / 2 : pixels * 4;
+  return video_plan(frame_bytes, available_cores(), codec.threads_hold_frames);
+}
 
 // The muxer of one video and the pictures on their way to it: each frame of the run is
 // converted on a converting thread into a frame of the muxer, then encoded, in the run's
@@ -112,12 +114,7 @@ void VideoExporter::open() {
     fail(error);
     return check();
   }
-  const VideoPixelBytes bytes = video_codec(settings_.format).pixels == AV_PIX_FMT_YUV420P
-                                    ? VideoPixelBytes{3, 2}
-                                    : VideoPixelBytes{4, 1};
-  const std::size_t frame_bytes =
-      static_cast<std::size_t>(settings_.width) * settings_.height * bytes.num / bytes.den;
-  coding_ = std::make_unique<Coding>(settings_, video_plan(frame_bytes, available_cores()));
+  coding_ = std::make_unique<Coding>(settings_, plan_of(settings_));
   coding_->progress = &progress_;
   std::string reason;
   if (!coding_->muxer.open(settings_, out_.stream(), out_.seekable(), &reason)) fail_with(reason);

@@ -5,31 +5,26 @@
 namespace vortex::exporting {
 namespace {
 
-// The frames in hand may take this much; more would only wait for the encoder.
-constexpr std::size_t kInHandBytes = std::size_t{64} << 20;
-// The encoder's frames: beyond this its threads are limited (each holds frames of its own).
-constexpr std::size_t kEncoderBytes = std::size_t{600} << 20;
-// About how many frames the encoder holds per thread, and besides its threads.
-constexpr std::size_t kFramesPerEncoderThread = 4;
-constexpr std::size_t kEncoderFramesBesides = 16;
+// Two threads convert faster than any encoder here codes (a conversion is about a tenth of
+// an H.264 frame's coding and far less of the others').
+constexpr unsigned kMostConverters = 2;
+// Threads of an encoder that holds frames per thread: beyond four the H.264 encoder gains
+// little at these sizes and each one adds several frames; pictures larger than this get two.
+constexpr int kMostEncoderThreads = 4;
+constexpr std::size_t kLargeFrameBytes = std::size_t{32} << 20;
 
 }  // namespace
 
-VideoPlan video_plan(std::size_t frame_bytes, unsigned cores) {
+VideoPlan video_plan(std::size_t frame_bytes, unsigned cores, bool threads_hold_frames) {
   VideoPlan plan;
-  frame_bytes = std::max<std::size_t>(frame_bytes, 1);
   cores = std::max(cores, 1u);
-  // A conversion takes a small part of an encoding: a few threads keep up with it.
-  plan.converters = cores == 1 ? 0 : std::min(cores - 1, 3u);
-  plan.frames_in_hand =
-      std::clamp<std::size_t>(kInHandBytes / frame_bytes, 2, std::size_t{plan.converters} * 2 + 2);
-  const std::size_t budget_frames = kEncoderBytes / frame_bytes;
-  if (budget_frames < kEncoderFramesBesides + kFramesPerEncoderThread * cores * 3 / 2) {
-    const std::size_t threads =
-        budget_frames > kEncoderFramesBesides
-            ? (budget_frames - kEncoderFramesBesides) / kFramesPerEncoderThread
-            : 0;
-    plan.encoder_threads = static_cast<int>(std::clamp<std::size_t>(threads, 2, 64));
+  plan.converters = std::min(cores - 1, kMostConverters);
+  // One frame for each converting thread and the one being encoded.
+  plan.frames_in_hand = plan.converters + 1;
+  if (threads_hold_frames) {
+    // The encoder's own choice would be half as many again as the cores.
+    const int most = frame_bytes > kLargeFrameBytes ? 2 : kMostEncoderThreads;
+    plan.encoder_threads = std::clamp(static_cast<int>(cores * 3 / 2), 1, most);
   }
   return plan;
 }
