@@ -10,6 +10,7 @@
 #include "export/output_file.h"
 #include "export/video_format.h"
 #include "gfx/screen.h"
+#include "services/printable.h"
 #include "services/ticks.h"
 
 namespace vortex::app {
@@ -106,7 +107,7 @@ std::string size_text(std::uint64_t bytes) {
 
 std::string written_line(const std::string& path, const std::string& what,
                          const std::uint64_t* bytes) {
-  std::string line = "vortex: wrote " + path + " (" + what;
+  std::string line = "vortex: wrote " + services::printable(path) + " (" + what;
   if (bytes != nullptr) line += ", " + size_text(*bytes);
   return line + ")";
 }

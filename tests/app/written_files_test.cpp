@@ -31,6 +31,8 @@ TEST(WrittenFiles, SizesInThreeDigits) {
             "vortex: wrote t.gif (320×200 GIF, 103.64 s, 1.07 MB)");
   EXPECT_EQ(written_line("/dev/null", "320×200 GIF, 103.64 s", nullptr),
             "vortex: wrote /dev/null (320×200 GIF, 103.64 s)");
+  EXPECT_EQ(written_line("a\nb\x1b[2J.gif", "320×200 GIF, 103.64 s", nullptr),
+            "vortex: wrote a\\nb\\x1b[2J.gif (320×200 GIF, 103.64 s)");
 }
 
 std::string size_of(const fs::path& file) {

@@ -60,7 +60,7 @@ TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnOutputErrorAndLeavesNothing) {
   PngSchedule schedule({{5, in_dir("taken.png")}});
   host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
   EXPECT_THROW(demo::start_up(d), services::OutputError);
-  EXPECT_EQ(host.tick_count(), 5u);
+  EXPECT_EQ(host.tick_count(), 6u) << "tick 5's picture is taken as the counter leaves it";
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1u) << "only the directory in the way";
