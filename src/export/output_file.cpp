@@ -297,6 +297,8 @@ bool OutputFile::replace_file(const struct stat& there, bool* raced, std::string
     if (reason->empty()) *reason = errno_text(errno);
     return false;
   }
+  // Until it is checked, the file moved out lies under the temporary's name.
+  const Leftovers::MoveInProgress in_progress;
   if (::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) {
       *reason = errno_text(errno);
