@@ -125,13 +125,13 @@ for speed in 1 4; do
     shoot_after
     title_tick="$(title | sed -n 's/.* tick \([0-9]*\) (paused)$/\1/p')"
     stop_run
-    "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
+    "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
     if [[ "$title_tick" == "$tick" ]] && cmp -s "$shot" "$scratch/ref.png"; then
       matched=yes
       break
     fi
   done
-  [[ -n "$matched" ]] || fail "--speed $speed: after six switches the title said tick $title_tick, F12 named $tick and its picture is not --png-at $((tick + 1))'s"
+  [[ -n "$matched" ]] || fail "--speed $speed: after six switches the title said tick $title_tick, F12 named $tick and its picture is not --png-at $tick's"
 done
 
 echo "-- window sizes on a 1280x1024 display"
