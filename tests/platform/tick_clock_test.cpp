@@ -42,13 +42,6 @@ TEST(TickClock, StandsStillWhilePausedAndLeavesThePauseOut) {
   EXPECT_EQ(clock.ticks(41 * kSecond), services::ticks_at_ns(11 * kSecond));
 }
 
-}  // namespace
-}  // namespace vortex::platform
-#endif
-
-namespace vortex::platform {
-namespace {
-
 TEST(TickClock, JumpsToATickPlayingOrPaused) {
   TickClock clock(1000);
   clock.jump_to(1139, 5000);
@@ -108,3 +101,4 @@ TEST(TickClock, RunsAtItsSpeedFromWhenItWasSet) {
 
 }  // namespace
 }  // namespace vortex::platform
+#endif
