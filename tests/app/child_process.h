@@ -45,26 +45,47 @@ struct ChildSetup {
   std::string program;                    // empty: the built program
 };
 
+// A copy of the program laid out as an install puts it, under root: root/bin/vortex and its
+// video module where that program looks for it. The module is copied from module_source (the
+// built one unless given); every directory and file made is open to all for reading only.
+// Returns the program's path.
+inline std::filesystem::path install_copy(
+    const std::filesystem::path& root,
+    const std::filesystem::path& module_source = VORTEX_VIDEO_MODULE) {
+  const std::filesystem::path bin = root / "bin";
+  const std::filesystem::path modules = bin / VORTEX_VIDEO_MODULE_DIR;
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(modules);
+  for (std::filesystem::path p = modules;; p = p.parent_path()) {
+    ::chmod(p.c_str(), 0755);
+    if (p == root || p == p.parent_path()) break;
+  }
+  const std::filesystem::path program = bin / "vortex";
+  const std::filesystem::path module = modules / "vortex-video.so";
+  const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(VORTEX_BINARY, program, overwrite);
+  std::filesystem::copy_file(module_source, module, overwrite);
+  ::chmod(program.c_str(), 0755);
+  ::chmod(module.c_str(), 0644);
+  return program;
+}
+
 // The program as another user can run it. The build tree may lie in a directory only its owner
-// can enter (a home directory, a mktemp -d), so the first call copies the binary into a
-// directory of its own that everyone can reach; the copy goes when the test program ends.
+// can enter (a home directory, a mktemp -d), so the first call copies the program and its video
+// module into a directory of their own that everyone can reach; the copy goes when the test
+// program ends.
 inline const std::string& binary_for_others() {
   struct Copy {
     Copy() {
       std::string pattern = (scratch_base() / "vortex_binary_XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr) return;
       dir = pattern;
-      ::chmod(dir.c_str(), 0755);
-      const std::filesystem::path copy = dir / "vortex";
       std::error_code failed;
-      std::filesystem::copy_file(VORTEX_BINARY, copy, failed);
-      if (!failed) ::chmod(copy.c_str(), 0755);
-      path = copy.string();
-      // The video module beside it, where the program looks first.
-      const std::filesystem::path module =
-          std::filesystem::path(VORTEX_BINARY).parent_path() / "vortex-video.so";
-      std::filesystem::copy_file(module, dir / module.filename(), failed);
-      if (!failed) ::chmod((dir / module.filename()).c_str(), 0755);
+      std::filesystem::permissions(dir, std::filesystem::perms(0755), failed);
+      try {
+        path = install_copy(dir).string();
+      } catch (const std::filesystem::filesystem_error&) {
+      }
     }
     ~Copy() {
       std::error_code ignored;

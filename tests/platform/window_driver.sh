@@ -20,6 +20,12 @@ start() {
   [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
 }
 
+# Ends the run started last, as a stop signal does.
+stop_run() {
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 key() { xdotool key --window "$window" "$@"; }
 
 # Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.

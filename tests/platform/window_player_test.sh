@@ -30,10 +30,6 @@ white_pixels() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 capture() { import -window root "$1"; }
-stop_run() {
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 
 echo "-- the pause keys toggle; other keys, the speed keys and the seeks leave a pause"
 start --start-at face
