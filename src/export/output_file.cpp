@@ -166,15 +166,37 @@ bool OutputFile::start(int fd, const std::string& path, std::string* error) {
 bool OutputFile::open(const std::string& path, std::string* error, Existing existing) {
   discard();
   path_ = path;
+  // A file that must not replace anything takes only a free name, never a link's target,
+  // whoever made the link.
+  const bool keep = existing == Existing::keep;
+  if (keep && name_is_taken(path)) return name_was_taken(error);
   std::string reason;
   const HeldTargetPtr held = HeldTarget::hold(path, &reason);
   if (!held) return fail(reason, error);
+  if (keep && !is_own_free_name(held->target(), path)) return name_was_taken(error);
   return open(held, error, existing);
+}
+
+bool OutputFile::name_was_taken(std::string* error) {
+  name_taken_ = true;
+  return fail(errno_text(EEXIST), error);
+}
+
+bool OutputFile::withdraw() {
+  if (!held_ || placed_.ino == 0) return false;
+  const OutputTarget::Identity placed = placed_;
+  placed_ = {};
+  struct stat st {};
+  const char* name = target_.name.c_str();
+  return ::fstatat(held_->dir_fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == placed.dev && st.st_ino == placed.ino && S_ISREG(st.st_mode) &&
+         ::unlinkat(held_->dir_fd(), name, 0) == 0;
 }
 
 bool OutputFile::open(const HeldTargetPtr& held, std::string* error, Existing existing) {
   discard();
   held_ = held;
+  placed_ = {};
   path_ = held->path();
   target_ = held->target();
   existing_ = existing;
@@ -404,7 +426,10 @@ bool OutputFile::commit(std::string* error) {
     return true;
   }
   std::string reason;
+  struct stat made {};
+  if (::fstat(fd_, &made) != 0) return fail(errno_text(errno), error);
   if (!link_into_place(&reason)) return fail(reason, error);
+  placed_ = {made.st_dev, made.st_ino, ""};
   close_quietly(fd_);
   close_quietly(dir_fd_);
   return true;

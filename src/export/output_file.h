@@ -49,8 +49,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Starts the output path names (see above). With Existing::keep, commit never replaces a
-  // file: it fails with EEXIST instead, and nothing appears.
+  // Starts the output path names (see above). With Existing::keep, the output takes only a
+  // free name, itself, in path's directory: anything there, a link included, fails it with
+  // EEXIST (name_taken()), at the open or at the commit, and nothing appears.
   bool open(const std::string& path, std::string* error, Existing existing = Existing::replace);
   // The same into a target held since it was checked.
   bool open(const HeldTargetPtr& held, std::string* error, Existing existing = Existing::replace);
@@ -77,11 +78,16 @@ class OutputFile {
   bool commit(std::string* error);
   // Drops an unfinished output, removing its temporary. Written bytes of a stream stay.
   void discard();
+  // After a commit that put the file under its name: removes it again if the name still holds
+  // it, for one of several files that go together when another cannot be put in place. False
+  // when it is no longer there to remove.
+  bool withdraw();
 
  private:
   struct Sink;
   bool start(int fd, const std::string& path, std::string* error);
   bool fail(const std::string& reason, std::string* error);
+  bool name_was_taken(std::string* error);
   bool link_into_place(std::string* reason);
   bool place_on_free_name(bool* raced, std::string* reason);
   bool replace_file(const struct stat& there, bool* raced, std::string* reason);
@@ -95,6 +101,7 @@ class OutputFile {
   Existing existing_ = Existing::replace;
   bool name_taken_ = false;
   bool completed_ = false;
+  OutputTarget::Identity placed_;   // the file the commit put under the name
   int dir_fd_ = -1;                 // the directory the temporary lies in
   int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
   std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight

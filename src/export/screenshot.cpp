@@ -64,39 +64,55 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
     scale = shot_scale(*enlarged);
   }
   const fs::path folder(dir);
-  // The first free names, written only where still free: another program may take one
-  // between the look and the write.
-  const auto write_new = [&](const std::string& name, int scale_x, int scale_y, bool phys_5_6,
-                             bool* taken) {
-    OutputFile file;
-    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) return false;
-    const bool written = write_png(file, screen, scale_x, scale_y, phys_5_6, report);
-    *taken = !written && file.name_taken();
-    return written;
+  // Named as the caller named the directory; the working directory's files by name alone.
+  const auto shown = [&](const std::string& name) {
+    return dir == "." ? name : (folder / name).string();
+  };
+  // A picture under the first free name, complete but not yet named: another program may take
+  // the name between the look and the commit. *taken when something has.
+  const auto start = [&](OutputFile& file, const std::string& name, int scale_x, int scale_y,
+                         bool phys_5_6, bool* taken) {
+    const bool started = file.open((folder / name).string(), report, OutputFile::Existing::keep) &&
+                         complete_png(file, screen, scale_x, scale_y, phys_5_6, report);
+    *taken = !started && file.name_taken();
+    return started;
   };
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // A name that cannot be looked up (a loop of links) looks free: the writer then says why it
-    // cannot be written, in one line.
+    // Free means nothing there at all, not even a link: none is followed. A name that cannot
+    // be looked up (a directory on the way that is a loop of links) looks free, and the
+    // writer then says why it cannot be written, in one line.
     const ShotNames names = free_shot_names(tick, enlarged, [&](const std::string& name) {
-      std::error_code unknown;
-      return fs::exists(folder / name, unknown);
+      return name_is_taken((folder / name).string());
     });
+    // The pair goes together: both complete before either takes its name, so that a failure
+    // (a full disk) leaves neither.
+    OutputFile small, large;
     bool taken = false;
-    if (!write_new(names.picture, 1, 1, true, &taken)) {
+    if (!start(small, names.picture, 1, 1, true, &taken)) {
       if (taken) continue;
+      if (scale) *report += "; " + shown(names.enlarged) + " was not written either";
       return false;
     }
-    // Named as the caller named the directory; the working directory's files by name alone.
-    const auto shown = [&](const std::string& name) {
-      return dir == "." ? name : (folder / name).string();
-    };
-    if (picture != nullptr) *picture = (folder / names.picture).string();
-    std::string written = "wrote " + shown(names.picture);
-    if (scale) {
-      if (!write_new(names.enlarged, scale->first, scale->second, false, &taken)) return false;
-      written += " and " + shown(names.enlarged);
+    if (scale && !start(large, names.enlarged, scale->first, scale->second, false, &taken)) {
+      if (taken) continue;
+      *report += "; " + shown(names.picture) + " was not written either";
+      return false;
     }
-    *report = written;
+    if (!small.commit(report)) {
+      if (small.name_taken()) continue;
+      if (scale) *report += "; " + shown(names.enlarged) + " was not written either";
+      return false;
+    }
+    if (scale && !large.commit(report)) {
+      const bool withdrawn = small.withdraw();
+      if (withdrawn && large.name_taken()) continue;
+      *report += withdrawn ? "; " + shown(names.picture) + " was not kept either"
+                           : "; " + shown(names.picture) + " was written";
+      return false;
+    }
+    if (picture != nullptr) *picture = (folder / names.picture).string();
+    *report = "wrote " + shown(names.picture);
+    if (scale) *report += " and " + shown(names.enlarged);
     return true;
   }
   return false;
