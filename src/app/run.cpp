@@ -116,8 +116,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     exports.add(std::move(e));
   };
   if (!options.gif.empty()) {
-    const auto [width, height] =
-        options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
+    const auto [width, height] = options.export_size.value_or(
+        std::pair{exporting::kDefaultGifWidth, exporting::kDefaultGifHeight});
     auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
     gif->hold_target(options.held_output(options.gif));
     add_stretch(std::move(gif));
@@ -211,10 +211,15 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
     status = report(demo::RunOutcome::stopped_by(signal), err);
   }
   if (status == 0) {
-    for (const std::string& line : written_lines(options)) err << line << '\n';
-    const bool out_taken = options.trace || exports_to_standard_output(options);
-    (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
-                            << '\n';
+    // One line per export made; the run's summary when there is none to tell of.
+    const std::vector<std::string> written = written_lines(options);
+    for (const std::string& line : written) err << line << '\n';
+    if (written.empty()) {
+      const bool out_taken = options.trace || exports_to_standard_output(options);
+      (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(),
+                                                  host.tick_count())
+                              << '\n';
+    }
   }
   return status;
 }
@@ -227,8 +232,9 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
                                                       std::uint64_t tick) -> std::string {
     std::string report;
     std::string picture;
-    if (!exporting::write_screenshot(shown, tick, options.shot_size, options.screenshot_dir,
-                                     &report, &picture)) {
+    if (!exporting::write_screenshot(shown, tick,
+                                     options.shot_size.value_or(exporting::kDefaultShotSize),
+                                     options.screenshot_dir, &report, &picture)) {
       err << "vortex: " << report << '\n';
       return "screenshot failed: " + report;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "demo/sequence.h"
+#include "export/gif_exporter.h"
 #include "export/output_file.h"
 #include "export/video_format.h"
 #include "gfx/screen.h"
@@ -100,8 +101,8 @@ std::vector<std::string> written_lines(const Options& options) {
     add_file(lines, shot.file, screen + " PNG, tick " + std::to_string(shot.tick));
   }
   if (!options.gif.empty()) {
-    const auto [width, height] =
-        options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
+    const auto [width, height] = options.export_size.value_or(
+        std::pair{exporting::kDefaultGifWidth, exporting::kDefaultGifHeight});
     add_file(lines, options.gif, size_of(width, height) + " GIF, " + length_text(options));
   }
   if (!options.frames.empty()) {

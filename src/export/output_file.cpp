@@ -182,21 +182,9 @@ bool OutputFile::name_was_taken(std::string* error) {
   return fail(errno_text(EEXIST), error);
 }
 
-bool OutputFile::withdraw() {
-  if (!held_ || placed_.ino == 0) return false;
-  const OutputTarget::Identity placed = placed_;
-  placed_ = {};
-  struct stat st {};
-  const char* name = target_.name.c_str();
-  return ::fstatat(held_->dir_fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_dev == placed.dev && st.st_ino == placed.ino && S_ISREG(st.st_mode) &&
-         ::unlinkat(held_->dir_fd(), name, 0) == 0;
-}
-
 bool OutputFile::open(const HeldTargetPtr& held, std::string* error, Existing existing) {
   discard();
   held_ = held;
-  placed_ = {};
   path_ = held->path();
   target_ = held->target();
   existing_ = existing;
@@ -426,10 +414,7 @@ bool OutputFile::commit(std::string* error) {
     return true;
   }
   std::string reason;
-  struct stat made {};
-  if (::fstat(fd_, &made) != 0) return fail(errno_text(errno), error);
   if (!link_into_place(&reason)) return fail(reason, error);
-  placed_ = {made.st_dev, made.st_ino, ""};
   close_quietly(fd_);
   close_quietly(dir_fd_);
   return true;

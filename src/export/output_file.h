@@ -78,10 +78,6 @@ class OutputFile {
   bool commit(std::string* error);
   // Drops an unfinished output, removing its temporary. Written bytes of a stream stay.
   void discard();
-  // After a commit that put the file under its name: removes it again if the name still holds
-  // it, for one of several files that go together when another cannot be put in place. False
-  // when it is no longer there to remove.
-  bool withdraw();
 
  private:
   struct Sink;
@@ -101,7 +97,6 @@ class OutputFile {
   Existing existing_ = Existing::replace;
   bool name_taken_ = false;
   bool completed_ = false;
-  OutputTarget::Identity placed_;   // the file the commit put under the name
   int dir_fd_ = -1;                 // the directory the temporary lies in
   int fd_ = -1;                     // the temporary, the node, or the descriptor written straight
   std::string temporary_;           // its name in dir_fd_; empty when anonymous or written straight

@@ -73,11 +73,6 @@ bool fail(std::string* error, const std::string& message) {
 
 bool write_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y, bool phys_5_6,
                std::string* error) {
-  return complete_png(file, screen, scale_x, scale_y, phys_5_6, error) && file.commit(error);
-}
-
-bool complete_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y,
-                  bool phys_5_6, std::string* error) {
   if (scale_x < 1 || scale_y < 1 || scale_x > kMaxPngScale || scale_y > kMaxPngScale) {
     const std::string message = "cannot write " + file.path() + ": enlargement " +
                                 std::to_string(scale_x) + "x" + std::to_string(scale_y) +
@@ -97,7 +92,7 @@ bool complete_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int 
       return fail(error, message);
     }
   }
-  return file.complete(error);
+  return file.commit(error);
 }
 
 bool write_png(const std::string& path, const gfx::Screen& screen, int scale_x, int scale_y,

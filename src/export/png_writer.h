@@ -22,13 +22,8 @@ inline constexpr int kMaxPngScale = 64;
 bool write_png(const std::string& path, const gfx::Screen& screen, int scale_x, int scale_y,
                bool phys_5_6, std::string* error);
 
-// The same into an output already open, which it completes (complete_png) and commits.
+// The same into an output already open, which it commits.
 bool write_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y, bool phys_5_6,
                std::string* error);
-
-// Writes the picture into an output already open and completes it (OutputFile::complete),
-// leaving the commit to the caller; on failure the output is discarded.
-bool complete_png(OutputFile& file, const gfx::Screen& screen, int scale_x, int scale_y,
-                  bool phys_5_6, std::string* error);
 
 }  // namespace vortex::exporting

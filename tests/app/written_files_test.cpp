@@ -60,11 +60,11 @@ TEST(WrittenFiles, TheProgramSaysWhatEachExportMadeAndNothingOfTheStandardOutput
                 "vortex: wrote " + frames + " (" + std::to_string(pictures) +
                 " frames and frames.txt, 320×200 PNG, 18.67 s, " + size_text(frame_bytes) + ")\n" +
                 "vortex: wrote " + video + " (320×200 FFV1, 18.67 s, " + size_of(video) + ")\n");
-  EXPECT_EQ(testing::slurp(setup.out), "headless run: 2079 waits, 1887 ticks, 103.64 s\n")
-      << "the summary as ever";
+  EXPECT_EQ(testing::slurp(setup.out), "") << "one line per export, and no summary of the run";
   EXPECT_EQ(pictures, 230u);
 
-  // To the standard output: the GIF itself, and only the summary on standard error.
+  // To the standard output: the GIF itself, and, with no file to tell of, only the summary on
+  // standard error.
   setup.args = {"--gif", "-", "--start-at", "finale"};
   ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0);
   EXPECT_EQ(testing::slurp(setup.err), "headless run: 2079 waits, 1887 ticks, 103.64 s\n");
