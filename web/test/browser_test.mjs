@@ -11,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { pageChecks } from './page_checks.mjs';
 import { decodePng } from './png_decode.mjs';
 import { serveDirectory } from './static_server.mjs';
 
@@ -677,6 +678,9 @@ async function main() {
         await page.unroute('**/vortex_states.js');
       }
     });
+
+    await pageChecks({ page, server, check, assert, repo, dist, expectCanvasAt, pressPaused, waitTick,
+                       runLimitMs: RUN_LIMIT_MS });
 
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));
