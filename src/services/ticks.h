@@ -36,7 +36,8 @@ constexpr std::uint64_t tick_microseconds(std::uint64_t t) {
 // The ticks begun after elapsed_ns of a real clock: floor(elapsed_ns * 1193182 / (65536 *
 // 10^9)), exact for every 64-bit count.
 std::uint64_t ticks_at_ns(std::uint64_t elapsed_ns);
-// The smallest elapsed_ns at which ticks_at_ns reaches tick.
+// The smallest elapsed_ns at which ticks_at_ns reaches tick; UINT64_MAX for a tick past every
+// 64-bit count (after 335850875661).
 std::uint64_t tick_start_ns(std::uint64_t tick);
 
 // The same for a clock read in milliseconds as a double (the page's): floor(ms * 1193182 /

@@ -58,7 +58,8 @@ TEST(TickStart, IsTheFirstNanosecondOfEachTick) {
                {2, 109850803},
                {18, 988657221},
                {1193182, 65536 * kSecond},
-               {1000000000, 54925401154224587ull}};
+               {1000000000, 54925401154224587ull},
+               {335850875661ull, 18446744073678027326ull}};  // the last tick a count reaches
   for (const auto& c : cases) {
     EXPECT_EQ(tick_start_ns(c.tick), c.ns) << c.tick;
     EXPECT_EQ(ticks_at_ns(c.ns), c.tick);
@@ -66,6 +67,8 @@ TEST(TickStart, IsTheFirstNanosecondOfEachTick) {
       EXPECT_EQ(ticks_at_ns(c.ns - 1), c.tick - 1);
     }
   }
+  EXPECT_EQ(tick_start_ns(335850875662ull), UINT64_MAX);  // past every count
+  EXPECT_EQ(tick_start_ns(UINT64_MAX), UINT64_MAX);
 }
 
 TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
