@@ -89,22 +89,28 @@ void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
 
 }  // namespace
 
-void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
-  if (repeats_columns_) {
-    switch (prescale_x_) {  // the window's usual scales
-      case 2:
-        return repeat_columns<2>(in, out);
-      case 3:
-        return repeat_columns<3>(in, out);
-      case 4:
-        return repeat_columns<4>(in, out);
-      default:
-        for (int x = 0; x < gfx::kScreenWidth; ++x) {
-          for (int i = 0; i < prescale_x_; ++i) *out++ = in[x];
-        }
-        return;
-    }
+void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies) {
+  switch (copies) {  // the window's usual scales, and full screen's
+    case 2:
+      return repeat_columns<2>(in, out);
+    case 3:
+      return repeat_columns<3>(in, out);
+    case 4:
+      return repeat_columns<4>(in, out);
+    case 5:
+      return repeat_columns<5>(in, out);
+    case 6:
+      return repeat_columns<6>(in, out);
+    default:
+      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+        for (int i = 0; i < copies; ++i) *out++ = in[x];
+      }
+      return;
   }
+}
+
+void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
+  if (repeats_columns_) return repeat_screen_columns(in, out, prescale_x_);
   for (const Tap& c : columns_) {
     *out++ = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
   }

@@ -40,6 +40,9 @@ std::vector<Tap> scaling_taps(int source, int prescale, int target);
 // a * (256 - weight) / 256 + b * weight / 256 per colour component, rounded down; opaque.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight);
 
+// The 320 pixels of one screen row, each written `copies` times into out.
+void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies);
+
 class PictureScaler {
  public:
   // Makes the taps for a picture of `picture` size from the screen with these prescales.

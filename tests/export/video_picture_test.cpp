@@ -116,7 +116,7 @@ TEST(VideoPicture, FourTwoZeroIsBt709OfThePictureAtEverySize) {
   }
 }
 
-TEST(VideoPicture, RgbIsThePictureItself) {
+TEST(VideoPicture, RgbIsThePictureItselfBlueFirst) {
   const Frame frame = patterned_frame();
   for (const auto& [width, height] : {std::pair{1600, 1200}, {1000, 750}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
@@ -125,10 +125,12 @@ TEST(VideoPicture, RgbIsThePictureItself) {
     picture.convert(frame, *out);
     const std::vector<std::uint32_t> rgb = enlargement(frame, width, height);
     for (int y = 0; y < height; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(out->data[0] + y * out->linesize[0]);
+      const std::uint8_t* row = out->data[0] + y * out->linesize[0];
       for (int x = 0; x < width; ++x) {
-        ASSERT_EQ(row[x] & 0xFFFFFF, rgb[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF)
-            << x << "," << y;
+        const std::uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
+        const std::uint32_t got =
+            std::uint32_t{row[4 * x + 2]} << 16 | std::uint32_t{row[4 * x + 1]} << 8 | row[4 * x];
+        ASSERT_EQ(got, c & 0xFFFFFF) << x << "," << y;
       }
     }
   }
