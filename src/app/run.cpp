@@ -227,15 +227,16 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
                                                       std::uint64_t tick) -> std::string {
     std::string report;
     std::string picture;
+    std::string enlarged;
     if (!exporting::write_screenshot(shown, tick, options.shot_size, options.screenshot_dir,
-                                     &report, &picture)) {
+                                     &report, &picture, &enlarged)) {
       err << "vortex: " << report << '\n';
       return "screenshot failed: " + report;
     }
     out << report << std::endl;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(picture, ec);
-    return platform::screenshot_osd_text((ec ? picture : path.lexically_normal().string()));
+    return platform::screenshot_osd_text(ec ? picture : path.lexically_normal().string(), enlarged);
   };
   std::string error;
   std::string note;

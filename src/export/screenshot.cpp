@@ -53,7 +53,7 @@ std::optional<std::string> shot_size_problem(ShotSize size) {
 
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
-                      std::string* report, std::string* picture) {
+                      std::string* report, std::string* picture, std::string* enlarged_path) {
   namespace fs = std::filesystem;
   std::optional<ShotSize> scale;
   if (enlarged) {
@@ -95,6 +95,7 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
     if (scale) {
       if (!write_new(names.enlarged, scale->first, scale->second, false, &taken)) return false;
       written += " and " + shown(names.enlarged);
+      if (enlarged_path != nullptr) *enlarged_path = (folder / names.enlarged).string();
     }
     *report = written;
     return true;

@@ -35,11 +35,12 @@ std::optional<std::string> shot_size_problem(ShotSize size);
 
 // Writes the screenshot of tick into dir and returns one line telling what was written
 // ("wrote vortex-tick-000112.png", the files in dir/ unless dir is "."), with the picture's
-// path in dir in *picture when given, or false with a one-line message in *report. A name
-// that another program takes meanwhile is never replaced: the pictures then go under the next
-// free suffix.
+// path in dir in *picture when given (and the enlargement's in *enlarged_path), or false with a
+// one-line message in *report. A name that another program takes meanwhile is never replaced: the
+// pictures then go under the next free suffix.
 bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
                       const std::optional<ShotSize>& enlarged, const std::string& dir,
-                      std::string* report, std::string* picture = nullptr);
+                      std::string* report, std::string* picture = nullptr,
+                      std::string* enlarged_path = nullptr);
 
 }  // namespace vortex::exporting

@@ -46,6 +46,15 @@ shoot_after() {
   [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
 }
 
+# The number of pure white pixels in a picture: the on-screen display's ink, which the demo's
+# palette never gives (its brightest colour is 125, 255, 255).
+white_pixels() {
+  convert "$1" -alpha off -fill black +opaque '#FFFFFF' -fill white -opaque '#FFFFFF' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+capture() { import -window root "$1"; }
+same_pixels() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]; }
+
 title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 
 # Waits up to 5 s for the title to match the pattern.

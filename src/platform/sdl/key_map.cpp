@@ -37,7 +37,7 @@ WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool re
   if (sdl_keycode > ' ' && sdl_keycode < 0x7F) {
     key.character = static_cast<char>(std::tolower(sdl_keycode));
   }
-  key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE;
+  key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE || sdl_scancode == SDL_SCANCODE_AUDIOPLAY;
   key.shift = (sdl_modifiers & KMOD_SHIFT) != 0;
   key.ctrl = (sdl_modifiers & KMOD_CTRL) != 0;
   key.alt = (sdl_modifiers & KMOD_ALT) != 0;
