@@ -26,6 +26,20 @@ stop_run() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Waits up to 5 s for the run started last to end after what ($1) should end it, and checks
+# that it ended with status 0.
+expect_end() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$1 did not end the run"
+    stop_run
+  else
+    wait "$pid" || status=$?
+    [[ "$status" == 0 ]] || fail "status $status after $1"
+  fi
+}
+
 key() { xdotool key --window "$window" "$@"; }
 
 # Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.

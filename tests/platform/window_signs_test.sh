@@ -11,14 +11,11 @@
 set -euo pipefail
 [[ -n "${WINDOW_TRACE:-}" ]] && set -x
 vortex="$1"
-for tool in Xvfb import convert compare xdotool xprop xev; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
-done
-
 # shellcheck source=x_display.sh
 source "$(dirname "$0")/x_display.sh"
 # shellcheck source=window_driver.sh
 source "$(dirname "$0")/window_driver.sh"
+require_tools Xvfb import convert compare xdotool xprop xev
 start_display 1280x1024
 keep() { [[ -z "${WINDOW_SHOTS:-}" ]] || { mkdir -p "$WINDOW_SHOTS" && cp "$1" "$WINDOW_SHOTS/$2"; }; }
 
@@ -100,29 +97,13 @@ for _ in $(seq 100); do (($(switches) > 0)) && break; sleep 0.05; done
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "Escape in full screen ended the run"
 key Escape || true  # the window may be gone before the key is released
-status=0
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "a second Escape, in the window, did not end the run"
-  stop_run
-else
-  wait "$pid" || status=$?
-  [[ "$status" == 0 ]] || fail "status $status after the second Escape"
-fi
+expect_end "a second Escape, in the window,"
 kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 start --fullscreen --start-at face
 sleep 0.5
 key q || true
-status=0
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "q in full screen did not end the run"
-  stop_run
-else
-  wait "$pid" || status=$?
-  [[ "$status" == 0 ]] || fail "status $status after q in full screen"
-fi
+expect_end "q in full screen"
 
 if ((failures)); then
   echo "window signs checks: $failures FAILED" >&2
