@@ -56,7 +56,8 @@ TEST_F(SyncedBeforeNamed, EveryFileWrittenIsOnTheDiskBeforeItHasItsName) {
   ASSERT_TRUE(write_png((dir / "new.png").string(), run.shown.back(), 1, 1, true, &error)) << error;
   ASSERT_TRUE(write_png((dir / "new.png").string(), run.shown.back(), 2, 2, false, &error))
       << error;
-  ASSERT_TRUE(write_screenshot(run.shown.back(), 7, std::nullopt, dir.string(), &error)) << error;
+  ASSERT_TRUE(write_screenshot(run.shown.back(), 7, ShotSize{320, 200}, dir.string(), &error))
+      << error;
   GifExporter gif((dir / "run.gif").string());
   FramesExporter frames((dir / "frames").string());
   for (Export* e : std::initializer_list<Export*>{&gif, &frames}) {

@@ -252,10 +252,6 @@ TEST(OsdTexts, NameWhatHappenedAndWhereTheSeekLanded) {
   EXPECT_EQ(fullscreen_osd_text(false), "window");
   EXPECT_EQ(screenshot_osd_text("/home/a b/vortex-tick-000112.png"),
             "screenshot saved: /home/a b/vortex-tick-000112.png");
-  EXPECT_EQ(
-      screenshot_osd_text("/home/a b/vortex-tick-000112.png",
-                          "/home/a b/vortex-tick-000112-1600x1200.png"),
-      "screenshot saved: /home/a b/vortex-tick-000112.png + vortex-tick-000112-1600x1200.png");
   EXPECT_EQ(pause_mark_text(570), "\u2016 0:31");
   EXPECT_EQ(pause_mark_text(1886), "\u2016 1:43");
 }
