@@ -20,7 +20,7 @@ start_display 1280x1024
 keep() { [[ -z "${WINDOW_SHOTS:-}" ]] || { mkdir -p "$WINDOW_SHOTS" && cp "$1" "$WINDOW_SHOTS/$2"; }; }
 
 echo "-- ? and F1 show the keys until pressed again; F12 writes the picture alone"
-start --start-at face --shot-size 320x200
+start --start-at face
 key space
 await_title "*paused)" || fail "space did not pause"
 shoot_after 3
