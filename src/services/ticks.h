@@ -47,10 +47,11 @@ std::uint64_t ticks_at_ms(double elapsed_ms);
 // the first millisecond reading at which ticks_at_ms reaches it.
 double tick_start_ms(std::uint64_t tick);
 
-// True once the counter, now at t, has reached tick `wanted`. Drawing takes no virtual time, so
-// tick 0 is reached with tick 1: the screen when time first passes.
-constexpr bool tick_reached(std::uint64_t wanted, std::uint64_t t) {
-  return t >= (wanted == 0 ? 1 : wanted);
+// True once the counter, now at t, has left tick `wanted`: the picture on display during that
+// tick is complete (drawing takes no virtual time, so it is the screen as the counter first
+// passes the tick).
+constexpr bool tick_shown(std::uint64_t wanted, std::uint64_t t) {
+  return t > wanted;
 }
 
 }  // namespace vortex::services

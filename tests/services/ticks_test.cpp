@@ -89,14 +89,13 @@ TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
   for (const auto& c : cases) EXPECT_EQ(ticks_at_ms(c.ms), c.ticks) << c.ms;
 }
 
-TEST(TickReached, OnceTheCounterHasReachedTheTickAndTickZeroWithTickOne) {
+TEST(TickShown, OnceTheCounterHasLeftTheTick) {
   const struct {
     std::uint64_t wanted, t;
     bool due;
-  } cases[] = {{0, 1, true}, {1, 1, true}, {5, 4, false},
-               {5, 5, true}, {5, 6, true}, {73, 72, false}};
-  for (const auto& c : cases)
-    EXPECT_EQ(tick_reached(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
+  } cases[] = {{0, 0, false}, {0, 1, true},    {1, 1, false}, {5, 5, false},
+               {5, 6, true},  {73, 73, false}, {73, 74, true}};
+  for (const auto& c : cases) EXPECT_EQ(tick_shown(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
 }
 
 }  // namespace
