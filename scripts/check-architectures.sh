@@ -4,7 +4,7 @@
 # page's module in node, and compares each whole trace with tests/data/reference-trace.txt.
 # Prints one line per architecture, "ARCH: exact" or the first line that differs, and fails
 # on any difference. The builds go in build-architectures/ (or $ARCH_BUILD_DIR); the page's
-# module is taken from build-web/, built by web/build.sh when missing.
+# module is web/build.sh's, in build-web/.
 #   scripts/check-architectures.sh [ARCH...]   only these (arm64 armhf i386 ppc64el s390x
 #                                              riscv64 wasm32), all by default
 set -euo pipefail
@@ -49,7 +49,12 @@ mkdir -p "$work"
 run_arch() {
   local arch=$1 dir="$work/$1"
   if [[ "$arch" == wasm32 ]]; then
-    [[ -f "$root/build-web/vortex.js" ]] || JOBS=$jobs "$root/web/build.sh" >"$dir.build" 2>&1
+    # Brought up to date (nothing to do when the browser test has just built it).
+    JOBS=$jobs "$root/web/build.sh" >"$dir.build" 2>&1 || {
+      echo "the build failed: $(grep -m1 -i error "$dir.build" || tail -1 "$dir.build")" >"$dir.err"
+      : >"$dir.trace"
+      return
+    }
     node "$root/web/test/whole_trace.mjs" "$root/build-web" >"$dir.trace" 2>"$dir.err"
     return
   fi
