@@ -23,6 +23,7 @@
 #include "platform/web/shot_png.h"
 #include "platform/web/web_host.h"
 #include "services/moment.h"
+#include "services/ticks.h"
 
 namespace {
 
@@ -237,6 +238,21 @@ EMSCRIPTEN_KEEPALIVE void vortex_note_screenshot() {
 // The tick in progress, for the page's status.
 EMSCRIPTEN_KEEPALIVE double vortex_tick() {
   return g_host ? static_cast<double>(g_host->ticks_now()) : 0.0;
+}
+
+// The speed of the run's clock (1 normal), and ticks as seconds of the run and back, for the
+// system's media controls.
+EMSCRIPTEN_KEEPALIVE double vortex_speed() {
+  return g_host ? g_host->speed() : 1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_tick_seconds(double tick) {
+  return vortex::services::tick_seconds(static_cast<std::uint64_t>(tick < 0 ? 0 : tick));
+}
+
+// The tick in progress at a time of the run, in seconds.
+EMSCRIPTEN_KEEPALIVE double vortex_tick_at_seconds(double seconds) {
+  return static_cast<double>(vortex::services::ticks_at_ms(seconds < 0 ? 0 : seconds * 1000));
 }
 
 // The page's controls: pause, seek to a tick, and what the timeline and status show. Seeks
