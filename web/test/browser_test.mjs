@@ -184,7 +184,7 @@ async function main() {
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
     });
 
-    // The native program's picture as the counter first reaches t, made once per tick.
+    // The native program's picture of tick t, made once per tick.
     const nativeAt = (t) => {
       if (!existsSync(snapshot(t))) {
         execFileSync(nativeBinary, ['--png-at', String(t), snapshot(t)], { stdio: 'ignore' });
@@ -192,11 +192,10 @@ async function main() {
       return decodePng(readFileSync(snapshot(t)));
     };
     const tickNow = () => page.evaluate(() => window.vortexTick());
-    // Tick t's picture, the one on display during it: the native program's as the counter
-    // leaves t (--png-at t + 1).
+    // Tick t's picture, the one on display during it: the native program's --png-at t.
     const expectCanvasAt = async (t, what) => {
       assert(await tickNow() === t, `${what}: the page is at tick ${await tickNow()}, not ${t}`);
-      const native = nativeAt(t + 1);
+      const native = nativeAt(t);
       try {
         compareRgba(await readCanvas(page), native.rgba, native.width);
       } catch (error) {
@@ -298,9 +297,9 @@ async function main() {
         const file = join(work, name);
         await download.saveAs(file);
         // The native picture of this moment, written by the writer F12 uses.
-        nativeAt(t + 1);
+        nativeAt(t);
         const saved = readFileSync(file);
-        const native = readFileSync(snapshot(t + 1));
+        const native = readFileSync(snapshot(t));
         assert(saved.equals(native), `tick ${t}: the page's file (${saved.length} bytes) is not the ` +
                `native one (${native.length} bytes); chunks ${chunkList(saved)} against ${chunkList(native)}`);
       }

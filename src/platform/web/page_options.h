@@ -11,8 +11,8 @@ namespace vortex::platform::web {
 struct PageOptions {
   // Run on the virtual clock: one tick each time a wait finds its end condition false.
   bool virtual_clock = false;
-  // Stop once the virtual counter first reaches this tick (0 counts as 1, as for the PNG
-  // snapshots) and leave that screen on the canvas. Implies the virtual clock.
+  // Stop once the picture on display during this tick is complete (as the virtual counter
+  // leaves it, as for the PNG snapshots) and leave it on the canvas. Implies the virtual clock.
   std::optional<std::uint64_t> stop_tick;
   // The on-screen display of the player's events ("osd=0" turns it off).
   bool osd = true;

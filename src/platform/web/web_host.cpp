@@ -153,9 +153,9 @@ void WebHost::forwarding() {
 void WebHost::idle(const gfx::Screen& screen) {
   if (options_.virtual_clock) {
     virtual_clock_.idle(screen);
-    // The same rule as the PNG snapshots: the screen as it stands when the counter first
-    // reaches the tick.
-    if (options_.stop_tick && services::tick_reached(*options_.stop_tick, virtual_clock_.ticks())) {
+    // The same rule as the PNG snapshots: the picture on display during the tick, complete
+    // when the counter first leaves it.
+    if (options_.stop_tick && services::tick_shown(*options_.stop_tick, virtual_clock_.ticks())) {
       present_if_changed(screen);
       throw services::HostStop{};
     }
