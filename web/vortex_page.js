@@ -61,6 +61,7 @@
     if (result) event.preventDefault();
     if (result === 2) toggleFullScreen();
     if (result === 3) saveScreenshot();
+    if (result === 4 && pressed) setKeyMap(keyMap.hidden);
   }
 
   window.addEventListener('keydown', (event) => {
@@ -73,30 +74,29 @@
       document.exitFullscreen();
       return;
     }
-    // ? and F1 show the keys over the picture, or hide them.
-    if (isKeyHelpKey(event)) {
-      event.preventDefault();
-      if (!event.repeat && window.vortexState === 'running') setKeyMap(keyMap.hidden);
-      return;
-    }
     // A focused button keeps Enter for itself; Space pauses wherever the focus is, as in a
     // media player (kept from the button, press and release).
     if (event.code === 'Enter' && document.activeElement &&
         document.activeElement.tagName === 'BUTTON') return;
     sendKey(event, true);
   });
-  window.addEventListener('keyup', (event) => {
-    if (!isKeyHelpKey(event)) sendKey(event, false);
-  });
+  window.addEventListener('keyup', (event) => sendKey(event, false));
 
-  // --- The keys over the picture: the key help's list, shown on ? or F1. --------------------
+  // --- The keys over the picture (? or F1): the player's key help, the window's rows. -------
   const keyMap = document.getElementById('keymap');
-  keyMap.querySelector('.list').innerHTML = help.innerHTML;
-  function isKeyHelpKey(event) {
-    if (event.ctrlKey || event.altKey || event.metaKey) return false;
-    return event.code === 'F1' || event.key === '?';
+  function fillKeyMap() {
+    const list = keyMap.querySelector('.list');
+    if (list.rows.length) return;
+    for (let row = 0; row < module._vortex_key_help_rows(); ++row) {
+      const line = list.insertRow();
+      const keysCell = document.createElement('th');
+      keysCell.textContent = text(module._vortex_key_help_keys(row));
+      line.appendChild(keysCell);
+      line.insertCell().textContent = text(module._vortex_key_help_effect(row));
+    }
   }
   function setKeyMap(shown) {
+    if (shown) fillKeyMap();
     keyMap.hidden = !shown;
     if (shown) placeOverPicture(keyMap);
   }
@@ -119,7 +119,7 @@
     pauseMark.hidden = !paused;
     if (!paused) return;
     placeOverPicture(pauseMark);
-    pauseMark.querySelector('.time').textContent = clockText(tick);
+    pauseMark.querySelector('.mark').textContent = text(module._vortex_pause_mark_text(tick));
   }
 
   // The module's text: a C string (UTF-8) at the address.

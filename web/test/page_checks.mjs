@@ -185,7 +185,7 @@ export async function pageChecks(t) {
       await page.keyboard.press(key);
       const on = await seen();
       assert(on.shown && on.onPicture, `${key}: shown ${on.shown}, on the picture ${on.onPicture}`);
-      for (const words of ['pause or play', 'full screen', 'screenshot', 'end']) {
+      for (const words of ['pause, play', 'full screen', 'screenshot', 'these keys', 'end']) {
         assert(on.words.includes(words), `${key}: the keys do not say "${words}"`);
       }
       assert(!on.paused && on.state === 'running' && on.osd === before.osd, `${key} reached the player`);
