@@ -17,10 +17,12 @@
 namespace vortex::app {
 namespace {
 
-// A user of its own, so that no other test's processes count against its limit. Root is not
-// held to the limit: a run by root drops to it. Any other user already runs more processes
-// than a limit of 1, so that there no thread can start either.
+// Users of their own, one for each test (they may run at once), so that no other test's
+// processes count against the limit. Root is not held to the limit: a run by root drops to
+// one. Any other user already runs more processes than a limit of 1, so that there no thread
+// can start either.
 constexpr uid_t kLimitedUser = 54321;
+constexpr uid_t kLimitedStopUser = 54322;
 
 struct LimitedRun {
   int status = -1;
@@ -97,7 +99,7 @@ TEST(ThreadLimit, WithoutItsWatchdogTheRunStillStopsAtASignal) {
   setup.args = {"--trace"};
   setup.stdout_fd = ends[1];
   setup.err = dir.file("err");
-  setup.as_user = kLimitedUser;
+  setup.as_user = kLimitedStopUser;
   setup.process_limit = 1;
   const pid_t pid = testing::spawn(setup);
   ::close(ends[1]);
