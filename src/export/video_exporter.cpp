@@ -20,7 +20,8 @@ constexpr auto kTickUnits = static_cast<std::int64_t>(services::kTickNumerator);
 // The muxer and the picture of one video.
 struct VideoExporter::Coding {
   explicit Coding(const VideoSettings& settings)
-      : picture(settings.width, settings.height, video_codec(settings.format).pixels) {}
+      : picture(settings.width, settings.height, video_codec(settings.format).pixels,
+                settings.crt_look) {}
 
   // Draws the frame into a frame of the muxer and encodes it from start to end.
   bool encode(const Frame& shown, std::int64_t start, std::int64_t end, std::string* reason) {

@@ -11,6 +11,7 @@
 
 #include "demo/checkpoint.h"
 #include "demo/seek.h"
+#include "gfx/crt_look.h"
 #include "platform/pc_keyboard.h"
 
 namespace vortex::platform {
@@ -39,6 +40,7 @@ enum class PlayerAct {
   normal_speed,       // Backspace
   toggle_fullscreen,  // f, F11, Alt+Enter
   screenshot,         // F12
+  next_look,          // c: the monitor's look, auto, crt, sharp in turn
   quit,               // q: ends the run as Escape does
 };
 
@@ -57,9 +59,9 @@ inline constexpr std::uint64_t kLongSeekTicks = 1092;
 // and Alt+Enter toggle full screen; q ends the run; Shift+Left/Right seek 1 s, Left/Right
 // 5 s, Up/Down 1 min; Page Up/Down the scene's start and the next scene; Home the start;
 // digits 0-9 0 % to 90 % of the run; '.' and ',' step a tick while paused; '[' and ']' halve
-// and double the speed, Backspace makes it normal; F12 takes a screenshot. With Ctrl or Alt
-// held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the like).
-// Every other key goes to the demo while playing and is ignored while paused, except Escape,
+// and double the speed, Backspace makes it normal; c switches the look; F12 takes a screenshot.
+// With Ctrl or Alt held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the
+// like). Every other key goes to the demo while playing and is ignored while paused, except Escape,
 // which always goes to the demo.
 PlayerAction player_action(const WatchKey& key, bool paused);
 
@@ -100,6 +102,8 @@ std::string pause_osd_text(bool paused, std::uint64_t tick);
 std::string speed_osd_text(double speed);
 // "full screen", "window".
 std::string fullscreen_osd_text(bool fullscreen);
+// "look: crt", "look: sharp", "look: auto (crt)" (what auto shows at the picture's size).
+std::string look_osd_text(gfx::Look look, bool crt_shown);
 // "screenshot saved: PATH".
 std::string screenshot_osd_text(const std::string& path);
 

@@ -120,7 +120,7 @@ std::map<std::string, WatchKey> named_keys() {
       {"Backspace", pc(0x0E, false)}, {"F11", pc(0x57, false)},        {"F12", pc(0x58, false)},
       {".", pc(0x34, false, '.')},    {",", pc(0x33, false, ',')},     {"[", pc(0x1A, false, '[')},
       {"]", pc(0x1B, false, ']')},    {"q", pc(0x10, false, 'q')},     {"k", pc(0x25, false, 'k')},
-      {"p", pc(0x19, false, 'p')},    {"f", pc(0x21, false, 'f')},
+      {"p", pc(0x19, false, 'p')},    {"f", pc(0x21, false, 'f')},     {"c", pc(0x2E, false, 'c')},
   };
   for (int d = 0; d <= 9; ++d) {
     keys[std::to_string(d)] =
