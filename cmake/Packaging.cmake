@@ -23,6 +23,9 @@ add_custom_command(OUTPUT ${VORTEX_MAN_PAGE}
   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/vortex.6 > ${VORTEX_MAN_PAGE}
   DEPENDS ${CMAKE_SOURCE_DIR}/docs/vortex.6)
 add_custom_target(vortex_man_page ALL DEPENDS ${VORTEX_MAN_PAGE})
+# Built with the program, so that an install right after building the program alone (as
+# play.sh does) has every file it installs.
+add_dependencies(vortex vortex_man_page)
 install(FILES ${VORTEX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT runtime)
 
 install(FILES data/${VORTEX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and `cpack -G DEB` make of a configured and built tree:
+#   - building the program's target alone makes all that an install takes;
 #   - installs into a staging directory (DESTDIR) and compares the files with the expected
 #     list; the icons have the sizes their directories name; the desktop entry passes
 #     desktop-file-validate and the AppStream data `appstreamcli validate --no-net`, and they
@@ -52,6 +53,14 @@ check_file_list() {  # $1: plain or deb, $2: the files found, one a line
     cat "$scratch/diff" >&2
   fi
 }
+
+echo "-- building the program alone (as play.sh does) builds all that an install takes"
+mv "$build/vortex.6.gz" "$scratch/vortex.6.gz"
+cmake --build "$build" --target vortex >/dev/null
+if [[ ! -f "$build/vortex.6.gz" ]]; then
+  fail "building the program's target did not build the manual page"
+  mv "$scratch/vortex.6.gz" "$build/vortex.6.gz"
+fi
 
 echo "-- cmake --install into a staging directory"
 stage="$scratch/stage dir"

@@ -10,6 +10,7 @@
 #include "export/screenshot.h"
 #include "platform/watching.h"
 #include "services/moment.h"
+#include "services/printable.h"
 #include "services/ticks.h"
 
 namespace vortex::app {
@@ -60,11 +61,9 @@ ParseResult stop(int status, std::string message) {
 }
 
 ParseResult usage_error(std::string problem) {
-  for (char& c : problem) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  while (!problem.empty() && problem.back() == ' ') problem.pop_back();
-  return stop(2, "vortex: " + problem + kHelpHint);
+  // The parser's own texts may end in a newline; a value quoted keeps its own, escaped.
+  while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' ')) problem.pop_back();
+  return stop(2, "vortex: " + services::printable(problem) + kHelpHint);
 }
 
 void require(const std::optional<std::string>& problem) {
@@ -118,8 +117,8 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                "One video frame per picture of the run, each at its exact time, instead of one "
                "at each tick: a variable rate, slightly smaller");
   cli.add_option("--export-size", raw.export_size,
-                 "Size of the video (default 1600x1200) and the GIF (default 320x200), e.g. "
-                 "640x480")
+                 "Size of the video (default 1600x1200) and the GIF (default 640x480), e.g. "
+                 "320x200")
       ->type_name("WxH");
   cli.add_flag("--fullscreen", o.window.fullscreen, "Play full screen");
   cli.add_option("--scale", raw.scale, "Window of N times the screen's size (default 3)")
@@ -129,7 +128,8 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
       ->type_name("square|4:3");
   cli.add_flag("--integer-scale", o.window.integer_scale,
                "Enlarge by whole multiples only, with borders");
-  cli.add_option("--shot-size", raw.shot_size, "Size of the F12 screenshot, e.g. 1600x1200")
+  cli.add_option("--shot-size", raw.shot_size,
+                 "Size of the F12 screenshot (default 1600x1200), e.g. 320x200")
       ->type_name("WxH");
   cli.add_option("--screenshot-dir", o.screenshot_dir,
                  "Where F12 writes its screenshots (default the working directory)")

@@ -47,7 +47,7 @@ struct Options {
   // goes with them.
   std::optional<exporting::TickSpan> span;
   platform::WindowSettings window;
-  std::optional<std::pair<int, int>> shot_size;  // F12 also writes this enlargement
+  std::optional<std::pair<int, int>> shot_size;  // F12's picture; 1600x1200 without
   std::string screenshot_dir = ".";              // where F12 writes
   // What the check before the run found at each output file (by the path as given), held by
   // descriptor until the export writes it there.

@@ -25,6 +25,7 @@
 #include "export/screenshot.h"
 #include "export/trace.h"
 #include "export/video_module.h"
+#include "services/printable.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
 
@@ -116,8 +117,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     exports.add(std::move(e));
   };
   if (!options.gif.empty()) {
-    const auto [width, height] =
-        options.export_size.value_or(std::pair{gfx::kScreenWidth, gfx::kScreenHeight});
+    const auto [width, height] = options.export_size.value_or(
+        std::pair{exporting::kDefaultGifWidth, exporting::kDefaultGifHeight});
     auto gif = std::make_unique<exporting::GifExporter>(options.gif, width, height);
     gif->hold_target(options.held_output(options.gif));
     add_stretch(std::move(gif));
@@ -212,10 +213,15 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
     status = report(demo::RunOutcome::stopped_by(signal), err);
   }
   if (status == 0) {
-    for (const std::string& line : written_lines(options)) err << line << '\n';
-    const bool out_taken = options.trace || exports_to_standard_output(options);
-    (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(), host.tick_count())
-                            << '\n';
+    // One line per export made; the run's summary when there is none to tell of.
+    const std::vector<std::string> written = written_lines(options);
+    for (const std::string& line : written) err << line << '\n';
+    if (written.empty()) {
+      const bool out_taken = options.trace || exports_to_standard_output(options);
+      (out_taken ? err : out) << headless_summary(run.runtime.pacing.wait_calls(),
+                                                  host.tick_count())
+                              << '\n';
+    }
   }
   return status;
 }
@@ -228,12 +234,13 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
                                                       std::uint64_t tick) -> std::string {
     std::string report;
     std::string picture;
-    if (!exporting::write_screenshot(shown, tick, options.shot_size, options.screenshot_dir,
-                                     &report, &picture)) {
-      err << "vortex: " << report << '\n';
+    if (!exporting::write_screenshot(shown, tick,
+                                     options.shot_size.value_or(exporting::kDefaultShotSize),
+                                     options.screenshot_dir, &report, &picture)) {
+      err << "vortex: " << services::printable(report) << '\n';
       return "screenshot failed: " + report;
     }
-    out << report << std::endl;
+    out << services::printable(report) << std::endl;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(picture, ec);
     return platform::screenshot_osd_text((ec ? picture : path.lexically_normal().string()));
@@ -247,10 +254,10 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   std::unique_ptr<platform::SdlHost> host =
       platform::open_window(window, take_screenshot, &error, &note);
   if (!host) {
-    err << "vortex: " << error << '\n';
+    err << "vortex: " << services::printable(error) << '\n';
     return 1;
   }
-  if (!note.empty()) err << "vortex: " << note << '\n';
+  if (!note.empty()) err << "vortex: " << services::printable(note) << '\n';
   // The window closes, and the display returns to how it was, when the host goes.
   return run(options, *host, out, err);
 }

@@ -26,6 +26,12 @@
 
 namespace vortex::exporting {
 
+// The size of the program's GIF unless another is asked for: 4:3 in pixels, so that viewers
+// that ignore the pixel shape show the window's picture; each screen pixel 2 columns wide and
+// 2 or 3 rows tall, every colour the palette's.
+inline constexpr int kDefaultGifWidth = 640;
+inline constexpr int kDefaultGifHeight = 480;
+
 class GifExporter final : public Export {
  public:
   // A GIF at path of width x height pixels, each showing the screen pixel its centre falls

@@ -166,10 +166,20 @@ bool OutputFile::start(int fd, const std::string& path, std::string* error) {
 bool OutputFile::open(const std::string& path, std::string* error, Existing existing) {
   discard();
   path_ = path;
+  // A file that must not replace anything takes only a free name, never a link's target,
+  // whoever made the link.
+  const bool keep = existing == Existing::keep;
+  if (keep && name_is_taken(path)) return name_was_taken(error);
   std::string reason;
   const HeldTargetPtr held = HeldTarget::hold(path, &reason);
   if (!held) return fail(reason, error);
+  if (keep && !is_own_free_name(held->target(), path)) return name_was_taken(error);
   return open(held, error, existing);
+}
+
+bool OutputFile::name_was_taken(std::string* error) {
+  name_taken_ = true;
+  return fail(errno_text(EEXIST), error);
 }
 
 bool OutputFile::open(const HeldTargetPtr& held, std::string* error, Existing existing) {
@@ -297,6 +307,8 @@ bool OutputFile::replace_file(const struct stat& there, bool* raced, std::string
     if (reason->empty()) *reason = errno_text(errno);
     return false;
   }
+  // Until it is checked, the file moved out lies under the temporary's name.
+  const Leftovers::MoveInProgress in_progress;
   if (::renameat2(dir_fd_, temporary_.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) {
       *reason = errno_text(errno);

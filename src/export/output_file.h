@@ -49,8 +49,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Starts the output path names (see above). With Existing::keep, commit never replaces a
-  // file: it fails with EEXIST instead, and nothing appears.
+  // Starts the output path names (see above). With Existing::keep, the output takes only a
+  // free name, itself, in path's directory: anything there, a link included, fails it with
+  // EEXIST (name_taken()), at the open or at the commit, and nothing appears.
   bool open(const std::string& path, std::string* error, Existing existing = Existing::replace);
   // The same into a target held since it was checked.
   bool open(const HeldTargetPtr& held, std::string* error, Existing existing = Existing::replace);
@@ -82,6 +83,7 @@ class OutputFile {
   struct Sink;
   bool start(int fd, const std::string& path, std::string* error);
   bool fail(const std::string& reason, std::string* error);
+  bool name_was_taken(std::string* error);
   bool link_into_place(std::string* reason);
   bool place_on_free_name(bool* raced, std::string* reason);
   bool replace_file(const struct stat& there, bool* raced, std::string* reason);

@@ -25,7 +25,17 @@ void Leftovers::remove(std::uint64_t id) {
   entries_.erase(it);
 }
 
+void Leftovers::keep(std::uint64_t id) {
+  const std::lock_guard lock(mutex_);
+  const auto it = entries_.find(id);
+  if (it != entries_.end()) it->second.kind = Kind::kept_directory;
+}
+
+Leftovers::MoveInProgress::MoveInProgress() : lock_(leftovers().moving_) {}
+
 void Leftovers::remove_all() {
+  // A move takes as long as its renames do: nothing of DIR is lost for the sake of time.
+  const std::unique_lock no_move(moving_);
   // The thread that is stuck may be inside this class; what it holds is then left.
   const bool locked = mutex_.try_lock_for(std::chrono::milliseconds(100));
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {

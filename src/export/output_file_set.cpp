@@ -61,7 +61,8 @@ bool OutputDirectory::open(const std::string& dir, std::string* error) {
       const std::string name = ".vortex-frames-" + random_letters(12);
       if (::mkdirat(dir_fd_, name.c_str(), 0700) == 0) {
         private_name_ = name;
-        leftovers_.push_back(leftovers().add(dir_fd_, name, Leftovers::Kind::private_directory));
+        private_entry_ = leftovers().add(dir_fd_, name, Leftovers::Kind::private_directory);
+        leftovers_.push_back(private_entry_);
       } else if (errno != EEXIST) {
         break;
       }
@@ -119,14 +120,16 @@ bool OutputDirectory::commit(const std::string& last, std::string* error) {
   return true;
 }
 
-// Moves every member into DIR, `last` after the others, or none: should one move fail, those
-// already made are undone, the files they replaced put back, and DIR is as it was.
+// Moves every member into DIR, `last` after the others, or none: should one move fail or a
+// stop come, those already made are undone, the files they replaced put back, and DIR is as it
+// was. The clean-up of a stop waits for the move to end, either way.
 bool OutputDirectory::move_members(const std::string& last, std::string* error) {
   std::vector<std::string> order;
   for (const std::string& name : members_) {
     if (name != last) order.push_back(name);
   }
   if (std::find(members_.begin(), members_.end(), last) != members_.end()) order.push_back(last);
+  const Leftovers::MoveInProgress in_progress;
   struct Move {
     std::string name;
     bool exchanged;  // the file it replaced lies in the private directory under its name
@@ -135,19 +138,19 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
   const auto undo = [&] {
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
       const char* name = it->name.c_str();
-      if (it->exchanged) {
-        ::renameat2(dir_fd_, name, private_fd_, name, RENAME_EXCHANGE);
-      } else {
-        ::renameat2(dir_fd_, name, private_fd_, name, RENAME_NOREPLACE);
+      const unsigned flags = it->exchanged ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+      if (::renameat2(dir_fd_, name, private_fd_, name, flags) != 0 && it->exchanged) {
+        keep(it->name);
       }
     }
   };
+  const auto failed = [&](const std::string& path, const std::string& reason) {
+    undo();
+    return fail(path, reason + kept_text(), error);
+  };
   for (const std::string& name : order) {
     const std::string path = (fs::path(path_) / name).string();
-    if (services::stop_request() != 0) {
-      undo();
-      return fail(path_, kStopped, error);
-    }
+    if (services::stop_request() != 0) return failed(path_, kStopped);
     // Another run on the same DIR may take or free the name between the look and the move:
     // the move then fails with EEXIST or ENOENT, and is looked at again.
     int code = 0;
@@ -155,16 +158,16 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
     for (int attempt = 0; attempt < 16; ++attempt) {
       struct stat there {};
       const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-      // Only a file the preparation found there, or another of this user's, is replaced.
-      const auto found = replaced_.find(name);
-      const bool seen = found != replaced_.end() && found->second.dev == there.st_dev &&
-                        found->second.ino == there.st_ino;
-      if (taken && (!S_ISREG(there.st_mode) || (!seen && there.st_uid != ::geteuid()))) {
-        undo();
-        return fail(path, taken_reason(there), error);
-      }
-      const int flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+      if (taken && !replaceable(name, there)) return failed(path, taken_reason(there));
+      const unsigned flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
       if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), flags) == 0) {
+        if (taken && !holds(private_fd_, name, there)) {
+          // Something else took the name between the look and the exchange: it goes back.
+          if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE) != 0) {
+            keep(name);
+          }
+          return failed(path, "something took its name during the run");
+        }
         done.push_back({name, taken});
         moved = true;
         break;
@@ -181,10 +184,39 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
         continue;
       }
     }
-    undo();
-    return fail(path, errno_text(code == EINVAL || code == ENOSYS ? errno : code), error);
+    return failed(path, errno_text(code == EINVAL || code == ENOSYS ? errno : code));
   }
   return true;
+}
+
+// Only a regular file the preparation found there, or another of this user's, is replaced.
+bool OutputDirectory::replaceable(const std::string& name, const struct stat& there) const {
+  if (!S_ISREG(there.st_mode)) return false;
+  const auto found = replaced_.find(name);
+  const bool seen = found != replaced_.end() && found->second.dev == there.st_dev &&
+                    found->second.ino == there.st_ino;
+  return seen || there.st_uid == ::geteuid();
+}
+
+bool OutputDirectory::holds(int dir_fd, const std::string& name, const struct stat& file) {
+  struct stat st {};
+  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+}
+
+// A file of DIR that could not be put back stays in the private directory, which is then
+// never emptied.
+void OutputDirectory::keep(const std::string& name) {
+  kept_.insert(name);
+  leftovers().keep(private_entry_);
+}
+
+std::string OutputDirectory::kept_text() const {
+  if (kept_.empty()) return "";
+  std::string names;
+  for (const std::string& name : kept_) names += (names.empty() ? "" : ", ") + name;
+  return "; the files it replaced under " + names + " are kept in " +
+         (fs::path(path_) / private_name_).string();
 }
 
 // Removes the private directory, which DIR must let go of even when it was made read-only
@@ -204,10 +236,14 @@ void OutputDirectory::remove_private_directory() {
 void OutputDirectory::discard() {
   prepared_ = false;
   if (private_fd_ >= 0) {
-    for (const std::string& name : made_) ::unlinkat(private_fd_, name.c_str(), 0);
+    for (const std::string& name : made_) {
+      if (kept_.count(name) == 0) ::unlinkat(private_fd_, name.c_str(), 0);
+    }
     close_quietly(private_fd_);
   }
   made_.clear();
+  kept_.clear();
+  private_entry_ = 0;
   members_.clear();
   replaced_.clear();
   remove_private_directory();

@@ -1,8 +1,11 @@
 // A frame set: many files that appear in one directory together, or not at all.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,10 @@ class OutputDirectory {
   friend class OutputFile;
   bool fail(const std::string& path, const std::string& reason, std::string* error);
   bool move_members(const std::string& last, std::string* error);
+  bool replaceable(const std::string& name, const struct stat& there) const;
+  static bool holds(int dir_fd, const std::string& name, const struct stat& file);
+  void keep(const std::string& name);
+  std::string kept_text() const;
   void remove_private_directory();
 
   std::string path_;
@@ -50,6 +57,8 @@ class OutputDirectory {
   int dir_fd_ = -1;
   int private_fd_ = -1;
   std::string private_name_;
+  std::uint64_t private_entry_ = 0;   // its entry for remove_unfinished_outputs
+  std::set<std::string> kept_;        // files of DIR in it that could not be put back
   std::vector<std::string> members_;  // committed, in order
   std::vector<std::string> made_;     // every member file created in the private directory
   std::map<std::string, OutputTarget::Identity> replaced_;  // the files in DIR prepare found

@@ -15,23 +15,19 @@ std::string size_text(ShotSize size) {
 
 }  // namespace
 
-ShotNames shot_names(std::uint64_t tick, int suffix, const std::optional<ShotSize>& enlarged) {
+std::string shot_name(std::uint64_t tick, int suffix) {
   char stem[48];
   std::snprintf(stem, sizeof stem, "vortex-tick-%06llu", static_cast<unsigned long long>(tick));
-  std::string base = stem;
-  if (suffix > 0) base += "-" + std::to_string(suffix);
-  ShotNames names{base + ".png", ""};
-  if (enlarged) names.enlarged = base + "-" + size_text(*enlarged) + ".png";
-  return names;
+  std::string name = stem;
+  if (suffix > 0) name += "-" + std::to_string(suffix);
+  return name + ".png";
 }
 
-ShotNames free_shot_names(std::uint64_t tick, const std::optional<ShotSize>& enlarged,
-                          const std::function<bool(const std::string&)>& exists) {
+std::string free_shot_name(std::uint64_t tick,
+                           const std::function<bool(const std::string&)>& exists) {
   for (int suffix = 0;; ++suffix) {
-    ShotNames names = shot_names(tick, suffix, enlarged);
-    if (!exists(names.picture) && (names.enlarged.empty() || !exists(names.enlarged))) {
-      return names;
-    }
+    std::string name = shot_name(tick, suffix);
+    if (!exists(name)) return name;
   }
 }
 
@@ -42,61 +38,50 @@ std::optional<ShotSize> shot_scale(ShotSize size) {
   return ShotSize{width / gfx::kScreenWidth, height / gfx::kScreenHeight};
 }
 
+bool shot_records_pixel_shape(ShotSize scale) {
+  return scale.first == scale.second;
+}
+
 std::optional<std::string> shot_size_problem(ShotSize size) {
   const std::optional<ShotSize> scale = shot_scale(size);
-  if (!scale) return "is not a whole multiple of 320x200 (such as 640x400 or 1600x1200)";
+  if (!scale) return "is not a whole multiple of 320x200 (such as 320x200 or 1600x1200)";
   if (scale->first > kMaxPngScale || scale->second > kMaxPngScale) {
     return "is more than " + std::to_string(kMaxPngScale) + " times 320x200 across or down";
   }
   return std::nullopt;
 }
 
-bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick,
-                      const std::optional<ShotSize>& enlarged, const std::string& dir,
-                      std::string* report, std::string* picture) {
+bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick, ShotSize size,
+                      const std::string& dir, std::string* report, std::string* picture) {
   namespace fs = std::filesystem;
-  std::optional<ShotSize> scale;
-  if (enlarged) {
-    if (const std::optional<std::string> problem = shot_size_problem(*enlarged)) {
-      *report = "cannot write a screenshot of " + size_text(*enlarged) + ": it " + *problem;
-      return false;
-    }
-    scale = shot_scale(*enlarged);
+  if (const std::optional<std::string> problem = shot_size_problem(size)) {
+    *report = "cannot write a screenshot of " + size_text(size) + ": it " + *problem;
+    return false;
   }
+  const ShotSize scale = *shot_scale(size);
   const fs::path folder(dir);
-  // The first free names, written only where still free: another program may take one
-  // between the look and the write.
-  const auto write_new = [&](const std::string& name, int scale_x, int scale_y, bool phys_5_6,
-                             bool* taken) {
-    OutputFile file;
-    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) return false;
-    const bool written = write_png(file, screen, scale_x, scale_y, phys_5_6, report);
-    *taken = !written && file.name_taken();
-    return written;
-  };
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // A name that cannot be looked up (a loop of links) looks free: the writer then says why it
-    // cannot be written, in one line.
-    const ShotNames names = free_shot_names(tick, enlarged, [&](const std::string& name) {
-      std::error_code unknown;
-      return fs::exists(folder / name, unknown);
+    // Free means nothing there at all, not even a link: none is followed, whoever made it. A
+    // name that cannot be looked up (a directory on the way that is a loop of links) looks
+    // free, and the writer then says why it cannot be written, in one line.
+    const std::string name = free_shot_name(tick, [&](const std::string& candidate) {
+      return name_is_taken((folder / candidate).string());
     });
-    bool taken = false;
-    if (!write_new(names.picture, 1, 1, true, &taken)) {
-      if (taken) continue;
+    // Written only where still free: another program may take the name between the look and
+    // the write.
+    OutputFile file;
+    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) {
+      if (file.name_taken()) continue;
       return false;
     }
-    // Named as the caller named the directory; the working directory's files by name alone.
-    const auto shown = [&](const std::string& name) {
-      return dir == "." ? name : (folder / name).string();
-    };
-    if (picture != nullptr) *picture = (folder / names.picture).string();
-    std::string written = "wrote " + shown(names.picture);
-    if (scale) {
-      if (!write_new(names.enlarged, scale->first, scale->second, false, &taken)) return false;
-      written += " and " + shown(names.enlarged);
+    if (!write_png(file, screen, scale.first, scale.second, shot_records_pixel_shape(scale),
+                   report)) {
+      if (file.name_taken()) continue;
+      return false;
     }
-    *report = written;
+    if (picture != nullptr) *picture = (folder / name).string();
+    // Named as the caller named the directory; the working directory's files by name alone.
+    *report = "wrote " + (dir == "." ? name : (folder / name).string());
     return true;
   }
   return false;

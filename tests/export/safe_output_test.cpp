@@ -109,7 +109,7 @@ TEST_F(SafeOutput, EightRunsOnOneGifAllSucceedAndLeaveOneCompleteFile) {
     EXPECT_EQ(exit_status(runs[i], kRunGuard), 0) << "run " << i;
     // One line, what the run made.
     const std::string said = err("run" + std::to_string(i));
-    EXPECT_EQ(said.rfind("vortex: wrote " + gif + " (320×200 GIF, 103.64 s, 1.07 MB)\n", 0), 0u)
+    EXPECT_EQ(said.rfind("vortex: wrote " + gif + " (640×480 GIF, 103.64 s, 2.97 MB)\n", 0), 0u)
         << "run " << i << ": " << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }

@@ -1,11 +1,15 @@
 #include "export/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "app/scratch_directory.h"
+#include "export/other_user.h"
 #include "export/png_reader.h"
 
 namespace vortex::exporting {
@@ -13,26 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShotNames, NameTheTickInSixDigitsWithSuffixAndSize) {
-  EXPECT_EQ(shot_names(42, 0, std::nullopt), (ShotNames{"vortex-tick-000042.png", ""}));
-  EXPECT_EQ(shot_names(1234567, 0, std::nullopt), (ShotNames{"vortex-tick-1234567.png", ""}));
-  EXPECT_EQ(shot_names(42, 2, std::nullopt), (ShotNames{"vortex-tick-000042-2.png", ""}));
-  EXPECT_EQ(shot_names(42, 0, ShotSize{1600, 1200}),
-            (ShotNames{"vortex-tick-000042.png", "vortex-tick-000042-1600x1200.png"}));
-  EXPECT_EQ(shot_names(7, 1, ShotSize{1600, 1200}),
-            (ShotNames{"vortex-tick-000007-1.png", "vortex-tick-000007-1-1600x1200.png"}));
+TEST(ShotName, NamesTheTickInSixDigitsWithASuffix) {
+  EXPECT_EQ(shot_name(42, 0), "vortex-tick-000042.png");
+  EXPECT_EQ(shot_name(1234567, 0), "vortex-tick-1234567.png");
+  EXPECT_EQ(shot_name(42, 2), "vortex-tick-000042-2.png");
 }
 
-TEST(FreeShotNames, TakesTheFirstSuffixWhereNeitherFileExists) {
+TEST(FreeShotName, TakesTheFirstSuffixWhoseFileDoesNotExist) {
   std::set<std::string> files;
   const auto exists = [&](const std::string& name) { return files.count(name) > 0; };
-  EXPECT_EQ(free_shot_names(5, std::nullopt, exists).picture, "vortex-tick-000005.png");
+  EXPECT_EQ(free_shot_name(5, exists), "vortex-tick-000005.png");
   files = {"vortex-tick-000005.png", "vortex-tick-000005-1.png"};
-  EXPECT_EQ(free_shot_names(5, std::nullopt, exists).picture, "vortex-tick-000005-2.png");
-  // Only the enlargement of suffix 0 is there: the pair moves on together.
-  files = {"vortex-tick-000005-1600x1200.png"};
-  EXPECT_EQ(free_shot_names(5, ShotSize{1600, 1200}, exists),
-            (ShotNames{"vortex-tick-000005-1.png", "vortex-tick-000005-1-1600x1200.png"}));
+  EXPECT_EQ(free_shot_name(5, exists), "vortex-tick-000005-2.png");
 }
 
 TEST(ShotScale, IsAWholeMultipleOfTheScreenOnEachAxis) {
@@ -68,32 +64,46 @@ class WriteScreenshotTest : public ::testing::Test {
   gfx::Screen screen_;
 };
 
-TEST_F(WriteScreenshotTest, WritesThePictureAndTheEnlargementWithoutReplacingEarlierOnes) {
-  std::string report;
-  ASSERT_TRUE(write_screenshot(screen_, 88, ShotSize{1600, 1200}, dir_.string(), &report))
-      << report;
-  // Named in the folder as it was given.
+// The default picture is 4:3 in pixels, each screen pixel an exact 5x6 block; the raw screen
+// is one size away and records its pixel shape; a second shot of a tick never replaces the
+// first.
+TEST_F(WriteScreenshotTest, WritesOnePictureAtTheShotSizeWithoutReplacingEarlierOnes) {
   const std::string in = (dir_ / "").string();
-  EXPECT_EQ(report, "wrote " + in + "vortex-tick-000088.png and " + in +
-                        "vortex-tick-000088-1600x1200.png");
-  const auto picture = read("vortex-tick-000088.png");
-  EXPECT_EQ(picture.width, 320);
-  EXPECT_EQ(picture.height, 200);
-  EXPECT_TRUE(picture.has_phys);
-  EXPECT_EQ(picture.phys_x, 6u);
-  EXPECT_EQ(picture.phys_y, 5u);
-  EXPECT_EQ(picture.at(319, 199), (std::array<std::uint8_t, 3>{255, 0, 85}));
-  const auto enlarged = read("vortex-tick-000088-1600x1200.png");
-  EXPECT_EQ(enlarged.width, 1600);
-  EXPECT_EQ(enlarged.height, 1200);
-  EXPECT_EQ(enlarged.at(1595, 1194), (std::array<std::uint8_t, 3>{255, 0, 85}));
-  EXPECT_EQ(enlarged.at(1594, 1194), (std::array<std::uint8_t, 3>{0, 0, 0}));
-
-  std::string path;
-  ASSERT_TRUE(write_screenshot(screen_, 88, std::nullopt, dir_.string(), &report, &path)) << report;
-  EXPECT_EQ(report, "wrote " + in + "vortex-tick-000088-1.png");
-  EXPECT_EQ(path, in + "vortex-tick-000088-1.png");
-  EXPECT_TRUE(fs::exists(dir_ / "vortex-tick-000088.png"));
+  const struct {
+    ShotSize size;
+    const char* name;
+    bool pixel_shape;        // a pHYs chunk of 5:6 pixels
+    int corner_x, corner_y;  // where the last screen pixel's block begins
+  } cases[] = {
+      {kDefaultShotSize, "vortex-tick-000088.png", false, 1595, 1194},
+      {{320, 200}, "vortex-tick-000088-1.png", true, 319, 199},
+      {{640, 400}, "vortex-tick-000088-2.png", true, 638, 398},
+      {{960, 800}, "vortex-tick-000088-3.png", false, 957, 796},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string report;
+    std::string path;
+    ASSERT_TRUE(write_screenshot(screen_, 88, c.size, dir_.string(), &report, &path)) << report;
+    // Named in the folder as it was given.
+    EXPECT_EQ(report, "wrote " + in + c.name);
+    EXPECT_EQ(path, in + c.name);
+    const auto picture = read(c.name);
+    EXPECT_EQ(picture.width, c.size.first);
+    EXPECT_EQ(picture.height, c.size.second);
+    EXPECT_EQ(picture.has_phys, c.pixel_shape);
+    if (c.pixel_shape) {
+      EXPECT_EQ(picture.phys_x, 6u);
+      EXPECT_EQ(picture.phys_y, 5u);
+    }
+    EXPECT_EQ(picture.at(c.corner_x, c.corner_y), (std::array<std::uint8_t, 3>{255, 0, 85}));
+    EXPECT_EQ(picture.at(c.size.first - 1, c.size.second - 1),
+              (std::array<std::uint8_t, 3>{255, 0, 85}));
+    if (c.corner_x > 0) {
+      EXPECT_EQ(picture.at(c.corner_x - 1, c.corner_y), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
 }
 
 TEST_F(WriteScreenshotTest, RefusesAnEnlargementThatIsNoWholeMultiple) {
@@ -103,19 +113,55 @@ TEST_F(WriteScreenshotTest, RefusesAnEnlargementThatIsNoWholeMultiple) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-// A link to itself under the picture's name: the one line says why, and the link stays.
-TEST_F(WriteScreenshotTest, ReportsALoopOfLinksUnderItsNameInOneLine) {
-  fs::create_symlink("vortex-tick-000005.png", dir_ / "vortex-tick-000005.png");
-  std::string report;
-  EXPECT_FALSE(write_screenshot(screen_, 5, std::nullopt, dir_.string(), &report));
-  EXPECT_EQ(report, "cannot write " + (dir_ / "vortex-tick-000005.png").string() +
-                        ": is a loop of symbolic links");
-  EXPECT_TRUE(fs::is_symlink(dir_ / "vortex-tick-000005.png"));
+// Whatever has the next name, a link above all (one to nowhere, to a file, to itself), is
+// left as it is and F12 takes the next free name: no link is followed, nor its target made.
+// In a sticky directory like /tmp with the links made by its owner, whose links the kernel
+// lets anyone follow, and with F12 run by another user where the test can be one.
+TEST(ScreenshotNextName, WhatHasTheNameIsLeftAsItIsAndTheNextFreeNameIsTaken) {
+  const struct {
+    const char* what;
+    void (*plant)(const fs::path& name, const fs::path& aim);  // aim: a path in a writable dir
+  } cases[] = {
+      {"a link to nowhere",
+       [](const fs::path& name, const fs::path& aim) { fs::create_symlink(aim, name); }},
+      {"a link to a file",
+       [](const fs::path& name, const fs::path& aim) {
+         std::ofstream(aim) << "theirs";
+         ::chmod(aim.c_str(), 0666);
+         fs::create_symlink(aim, name);
+       }},
+      {"a link to itself",
+       [](const fs::path& name, const fs::path&) { fs::create_symlink(name.filename(), name); }},
+      {"a FIFO", [](const fs::path& name, const fs::path&) { ::mkfifo(name.c_str(), 0666); }},
+  };
+  gfx::Screen screen;
+  for (const auto& c : cases) {
+    testing::SharedDirectory shared("vortex_shot_taken");
+    const fs::path open_to_all = shared.outside("open");
+    fs::create_directory(open_to_all);
+    ::chmod(open_to_all.c_str(), 0777);
+    const fs::path aim = open_to_all / "made-through-the-link.png";
+    const fs::path first = shared.path() / "vortex-tick-000005.png";
+    c.plant(first, aim);
+    const std::string before = app::testing::slurp(aim);
+    std::string report;
+    const auto shoot = [&] {
+      return write_screenshot(screen, 5, kDefaultShotSize, shared.path().string(), &report);
+    };
+    const bool shot = testing::can_act_as_other_user() ? testing::as_other_user(shoot) : shoot();
+    EXPECT_TRUE(shot) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(shared.path() / "vortex-tick-000005-1.png")) << c.what;
+    struct stat st {};
+    EXPECT_EQ(::lstat(first.c_str(), &st), 0) << c.what;
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what << ": what had the name is left as it was";
+    EXPECT_EQ(app::testing::slurp(aim), before) << c.what << ": nothing written through the link";
+    EXPECT_EQ(fs::exists(aim), !before.empty()) << c.what << ": the link's target not made";
+  }
 }
 
 TEST_F(WriteScreenshotTest, ReportsAFolderThatCannotBeWritten) {
   std::string report;
-  EXPECT_FALSE(write_screenshot(screen_, 1, std::nullopt, (dir_ / "gone").string(), &report));
+  EXPECT_FALSE(write_screenshot(screen_, 1, kDefaultShotSize, (dir_ / "gone").string(), &report));
   EXPECT_NE(report.find("vortex-tick-000001.png"), std::string::npos) << report;
 }
 

@@ -42,12 +42,35 @@ TEST(TickClock, StandsStillWhilePausedAndLeavesThePauseOut) {
   EXPECT_EQ(clock.ticks(41 * kSecond), services::ticks_at_ns(11 * kSecond));
 }
 
-}  // namespace
-}  // namespace vortex::platform
-#endif
-
-namespace vortex::platform {
-namespace {
+// A hold (the player's own work) and a pause overlap in any order: the clock runs only when
+// neither is on, and paused() tells the watcher's pause alone.
+TEST(TickClock, StandsStillWhileHeldWhetherPausedOrNot) {
+  TickClock clock(0);
+  clock.hold(kSecond);
+  EXPECT_FALSE(clock.paused());
+  EXPECT_EQ(clock.elapsed_ns(3 * kSecond), kSecond);
+  clock.release(3 * kSecond);
+  EXPECT_EQ(clock.elapsed_ns(4 * kSecond), 2 * kSecond);
+  clock.release(5 * kSecond);  // not held: nothing to leave out
+  EXPECT_EQ(clock.elapsed_ns(6 * kSecond), 4 * kSecond);
+  // Held, then paused, then released: still paused.
+  clock.hold(6 * kSecond);
+  clock.pause(7 * kSecond);
+  clock.release(8 * kSecond);
+  EXPECT_TRUE(clock.paused());
+  EXPECT_EQ(clock.elapsed_ns(9 * kSecond), 4 * kSecond);
+  // Paused, then held, then resumed: still held until released.
+  clock.hold(9 * kSecond);
+  clock.resume(10 * kSecond);
+  EXPECT_EQ(clock.elapsed_ns(11 * kSecond), 4 * kSecond);
+  clock.release(11 * kSecond);
+  EXPECT_EQ(clock.elapsed_ns(12 * kSecond), 5 * kSecond);
+  // A speed set while held counts from the release.
+  clock.hold(12 * kSecond);
+  clock.set_speed(2.0, 13 * kSecond);
+  clock.release(14 * kSecond);
+  EXPECT_EQ(clock.elapsed_ns(15 * kSecond), 7 * kSecond);
+}
 
 TEST(TickClock, JumpsToATickPlayingOrPaused) {
   TickClock clock(1000);
@@ -108,3 +131,4 @@ TEST(TickClock, RunsAtItsSpeedFromWhenItWasSet) {
 
 }  // namespace
 }  // namespace vortex::platform
+#endif

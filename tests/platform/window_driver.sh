@@ -2,10 +2,12 @@
 # after x_display.sh, with $vortex the program): start it, press its keys, take F12's
 # screenshots and read its title.
 
-# Starts vortex with the given options in the scratch directory (F12 writes there); sets pid
-# and window.
+# Starts vortex with the given options in the scratch directory (F12 writes there, the raw
+# 320x200 picture that --png-at writes, unless default_shots is set); sets pid and window.
 start() {
-  (cd "$scratch" && exec "$vortex" "$@" >"$scratch/out" 2>"$scratch/err") &
+  local shots=(--shot-size 320x200)
+  [[ -n "${default_shots:-}" ]] && shots=()
+  (cd "$scratch" && exec "$vortex" "${shots[@]}" "$@" >"$scratch/out" 2>"$scratch/err") &
   pid=$!
   pids+=("$pid")
   # The window SDL opens first may make way for another as the renderer is chosen: the one
@@ -18,6 +20,12 @@ start() {
     sleep 0.2
   done
   [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
+}
+
+# Ends the run started last, as a stop signal does.
+stop_run() {
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 
 key() { xdotool key --window "$window" "$@"; }

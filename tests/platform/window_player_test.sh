@@ -30,10 +30,6 @@ white_pixels() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 capture() { import -window root "$1"; }
-stop_run() {
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
 
 echo "-- the pause keys toggle; other keys, the speed keys and the seeks leave a pause"
 start --start-at face
@@ -195,11 +191,12 @@ for scene in spiral bath; do
     fail "$scene: the pause at $paused_tick, the seek to it and the frames' $(basename "$(frame_at "$paused_tick")") are not one picture"
 done
 
-echo "-- --screenshot-dir"
+echo "-- --screenshot-dir, and F12's picture 4:3 in pixels without --shot-size"
 mkdir "$scratch/shots here"
-start --screenshot-dir "$scratch/shots here" --start-at torus
+default_shots=1 start --screenshot-dir "$scratch/shots here" --start-at torus
 shoot_after
 [[ "$shot" == "$scratch/shots here/vortex-tick-"*.png && -f "$shot" ]] || fail "--screenshot-dir: wrote $shot"
+[[ "$(file -b "$shot")" == "PNG image data, 1600 x 1200,"* ]] || fail "F12's default picture: $(file -b "$shot")"
 stop_run
 
 echo "-- --speed 4: the finale in a quarter of its time, tick for tick"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Seeking in the window on a virtual X display, driven with xdotool as a watcher would: paused,
 # every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture on display
-# during the tick T the F12 screenshot is named by (`vortex --png-at T+1`'s), in every scene;
+# during the tick T the F12 screenshot is named by (`vortex --png-at T`'s), in every scene;
 # a step forward then back gives the same picture; Pause toggles; the title names the scene,
-# the time and the pause; SIGTERM while paused ends the run; the window never opens larger than
-# the display, and --integer-scale picks whole multiples near the 4:3 shape, each said in one
+# the time and the pause; switches of full screen with no window manager keep the title, F12
+# and the picture at one tick; SIGTERM while paused ends the run; the window never opens larger
+# than the display, and --integer-scale picks whole multiples near the 4:3 shape, each said in one
 # line.
 #   tests/platform/window_seek_test.sh VORTEX
 # With WINDOW_SHOTS=DIR a screenshot of the display, paused in the torus, is kept in DIR.
@@ -22,11 +23,11 @@ start_display 1280x1024
 # shellcheck source=window_driver.sh
 source "$(dirname "$0")/window_driver.sh"
 
-# The screenshot is the picture on display during its tick: --png-at's of the tick after.
+# The screenshot is the picture on display during its tick, --png-at's of the same tick.
 expect_png_at() {
   ((tick >= 0)) || return 0
-  "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
-  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $((tick + 1))'s"
+  "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
+  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $tick's"
 }
 
 echo "-- paused, seeks across every scene land on --png-at of their tick"
@@ -108,6 +109,30 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid" || status=$?
 [[ "$status" == 143 ]] || fail "status $status after SIGTERM while paused"
+
+echo "-- switches of full screen with no window manager: the title, F12 and the picture keep to the tick"
+# Each switch waits a tenth of a second for a window manager that never answers; a clock that
+# ran on meanwhile left the picture behind the tick for good, further with every switch.
+# (A busy machine can leave the picture behind by itself: a few tries.)
+for speed in 1 4; do
+  matched=""
+  for attempt in 1 2 3; do
+    start --speed "$speed" --start-at tick:300
+    sleep 0.5
+    for _ in 1 2 3 4 5 6; do key f; sleep 0.15; done
+    key space
+    await_title "*paused)" || fail "--speed $speed: space did not pause after the switches"
+    shoot_after
+    title_tick="$(title | sed -n 's/.* tick \([0-9]*\) (paused)$/\1/p')"
+    stop_run
+    "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
+    if [[ "$title_tick" == "$tick" ]] && cmp -s "$shot" "$scratch/ref.png"; then
+      matched=yes
+      break
+    fi
+  done
+  [[ -n "$matched" ]] || fail "--speed $speed: after six switches the title said tick $title_tick, F12 named $tick and its picture is not --png-at $tick's"
+done
 
 echo "-- window sizes on a 1280x1024 display"
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }

@@ -144,15 +144,17 @@ struct SdlHost::Impl {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          presenter->redraw();
+          off_the_clock([&] { presenter->redraw(); });
         }
         return false;
       case SDL_RENDER_DEVICE_RESET:
-        presenter->recreate_textures();
-        presenter->redraw();
+        off_the_clock([&] {
+          presenter->recreate_textures();
+          presenter->redraw();
+        });
         return false;
       case SDL_RENDER_TARGETS_RESET:
-        presenter->redraw();
+        off_the_clock([&] { presenter->redraw(); });
         return false;
       case SDL_MOUSEBUTTONDOWN:
         // A double-click switches between window and full screen, as in a media player.
@@ -193,15 +195,33 @@ struct SdlHost::Impl {
     say(speed_osd_text(speed));
   }
 
+  // The demo draws one picture a tick, whenever its wait ends: time the player takes from it
+  // for work of its own would leave the picture behind the clock for good, a little more each
+  // time. So the clock stands still while the window is switched (which waits for the window
+  // manager to carry it out, a tenth of a second when there is none) or drawn again after a
+  // resize.
+  template <typename Work>
+  void off_the_clock(Work work) {
+    clock.hold(now_ns());
+    work();
+    clock.release(now_ns());
+  }
+
+  void switch_fullscreen() {
+    off_the_clock([&] {
+      fullscreen = !fullscreen;
+      SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+      say(fullscreen_osd_text(fullscreen));
+      presenter->redraw();
+    });
+  }
+
   // Does what the player's key asks; true when the run must look at it (a seek, a quit).
   bool act(const PlayerAction& action) {
     switch (action.act) {
       case PlayerAct::toggle_fullscreen:
-        fullscreen = !fullscreen;
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-        say(fullscreen_osd_text(fullscreen));
-        presenter->redraw();
+        switch_fullscreen();
         return false;
       case PlayerAct::screenshot:
         // The frame on show, named by the tick in progress.

@@ -30,16 +30,27 @@ class TickClock {
   void pause(std::uint64_t now_ns);
   void resume(std::uint64_t now_ns);
   bool paused() const { return paused_; }
+  // Stands still from hold to release as in a pause, whether paused or not: for the time the
+  // player itself keeps the demo from drawing (a switch to full screen waits for the window
+  // manager), which the demo's time must not count.
+  void hold(std::uint64_t now_ns);
+  void release(std::uint64_t now_ns);
   // From now on the clock runs at speed (above 0); the time so far stays as it is.
   void set_speed(double speed, std::uint64_t now_ns);
   double speed() const { return speed_; }
 
  private:
-  // The demo's time was anchor_elapsed_ns_ at the real time anchor_ns_ (while paused: is).
+  // The demo's time was anchor_elapsed_ns_ at the real time anchor_ns_ (while paused or
+  // held: is).
   std::uint64_t anchor_ns_;
   std::uint64_t anchor_elapsed_ns_ = 0;
   double speed_ = 1.0;
   bool paused_ = false;
+  bool held_ = false;
+  bool running() const { return !paused_ && !held_; }
+  // Stops or restarts the running time as the state goes from running to not or back.
+  void stopping(std::uint64_t now_ns);
+  void starting(std::uint64_t now_ns);
 };
 
 }  // namespace vortex::platform

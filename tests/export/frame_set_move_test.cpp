@@ -1,0 +1,224 @@
+// A frame set's move into a directory that holds an earlier set: whatever stops come during the
+// move and whatever another user does meanwhile, DIR ends with the whole new set or exactly as
+// it was, and no file DIR had is lost. Renames are made slow (wrapped_calls.h) as on a network
+// disk, slower than a stop's grace, so that a stop lands in the middle of the move.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "app/child_process.h"
+#include "app/scratch_directory.h"
+#include "app/stop_signals.h"
+#include "export/other_user.h"
+#include "export/output_file.h"
+#include "export/wrapped_calls.h"
+#include "services/stop_request.h"
+
+namespace vortex::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using app::testing::eventually;
+using app::testing::exit_status;
+using app::testing::ScratchDirectory;
+using app::testing::slurp;
+
+// Every entry of a directory, hidden ones too: its content, mode and owner.
+using Entry = std::tuple<std::string, mode_t, uid_t, gid_t>;
+std::map<std::string, Entry> snapshot(const fs::path& dir) {
+  std::map<std::string, Entry> all;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    all[entry.path().filename().string()] = {slurp(entry.path()), st.st_mode, st.st_uid, st.st_gid};
+  }
+  return all;
+}
+
+void write_all(const fs::path& file, const std::string& text, mode_t mode = 0644) {
+  std::ofstream(file, std::ios::binary) << text;
+  ::chmod(file.c_str(), mode);
+}
+
+testing::Inode inode_of(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return {st.st_dev, st.st_ino};
+}
+
+const std::vector<std::string> kMembers = {"a.png", "b.png", "c.png", "list.txt"};
+
+// DIR as an earlier run left it, with a file of the user's beside the set.
+void earlier_set(const fs::path& dir) {
+  fs::create_directories(dir);
+  for (const std::string& name : kMembers) write_all(dir / name, "earlier " + name, 0640);
+  write_all(dir / "notes.txt", "mine");
+}
+
+// Opens a set on dir with every member written and committed to it, prepared to move.
+bool new_set(OutputDirectory& set, const fs::path& dir, std::string* error) {
+  if (!set.open(dir.string(), error)) return false;
+  for (const std::string& name : kMembers) {
+    OutputFile member;
+    if (!member.open_in(set, name, error)) return false;
+    std::fputs(("new " + name).c_str(), member.stream());
+    if (!member.commit(error)) return false;
+  }
+  return set.prepare(error);
+}
+
+bool whole_new(const fs::path& dir) {
+  for (const std::string& name : kMembers) {
+    if (slurp(dir / name) != "new " + name) return false;
+  }
+  return true;
+}
+
+// Signals sent once the first member is in place, while the second's rename is under way. The
+// renames take longer than the grace the watchdog gives a stop, so without further care the
+// watchdog's clean-up would run in the middle of the move.
+TEST(FrameSetMove, StopsDuringTheMoveLeaveTheDirectoryExactlyAsItWas) {
+  const struct {
+    const char* what;
+    std::vector<int> signals;
+    std::chrono::milliseconds apart;
+  } cases[] = {
+      {"one SIGTERM", {SIGTERM}, 0ms},
+      {"two SIGINTs 10 ms apart", {SIGINT, SIGINT}, 10ms},
+      {"five SIGINTs 10 ms apart", {SIGINT, SIGINT, SIGINT, SIGINT, SIGINT}, 10ms},
+      {"a SIGINT and a SIGTERM a second later", {SIGINT, SIGTERM}, 1000ms},
+  };
+  for (const auto& c : cases) {
+    ScratchDirectory scratch("vortex_set_move_stop");
+    const fs::path dir = scratch.path() / "frames";
+    earlier_set(dir);
+    const auto before = snapshot(dir);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (!std::freopen(scratch.file("err").c_str(), "w", stderr)) std::_Exit(127);
+      app::install_stop_signals();
+      OutputDirectory set;
+      std::string error;
+      if (!new_set(set, dir, &error)) std::_Exit(126);
+      testing::slow_renames_in(inode_of(dir), 800ms);
+      set.commit("list.txt", &error);
+      for (;;) ::pause();  // the watchdog ends the process
+    }
+    ASSERT_TRUE(eventually([&] { return slurp(dir / "a.png") == "new a.png"; }, 60s)) << c.what;
+    for (const int signal : c.signals) {
+      ::kill(pid, signal);
+      std::this_thread::sleep_for(c.apart);
+    }
+    EXPECT_EQ(exit_status(pid, 60s), 128 + c.signals.front()) << c.what;
+    EXPECT_EQ(snapshot(dir), before) << c.what << ": every earlier file back, nothing else";
+  }
+}
+
+// The same stops come in the process itself, with the watchdog's clean-up run as it would be:
+// it waits for the move, and what it then removes holds nothing of DIR. A stop that comes while
+// the last member moves leaves the set whole.
+TEST(FrameSetMove, TheCleanUpOfAStopWaitsForTheMoveToEnd) {
+  ScratchDirectory scratch("vortex_set_move_clean_up");
+  const fs::path dir = scratch.path() / "frames";
+  earlier_set(dir);
+  const auto before = snapshot(dir);
+  OutputDirectory set;
+  std::string error;
+  ASSERT_TRUE(new_set(set, dir, &error)) << error;
+  testing::slow_renames_in(inode_of(dir), 200ms);
+  std::thread stopper([&] {
+    eventually([&] { return slurp(dir / "a.png") == "new a.png"; }, 60s);
+    services::request_stop(SIGTERM);
+    remove_unfinished_outputs();
+    // Once the clean-up is done, DIR is as it was: the move was undone before it.
+    EXPECT_EQ(snapshot(dir), before);
+  });
+  EXPECT_FALSE(set.commit("list.txt", &error));
+  stopper.join();
+  testing::slow_renames_in({}, 0ms);
+  services::clear_stop_request();
+  EXPECT_EQ(error, "cannot write " + dir.string() + ": stopped before it was complete");
+  EXPECT_EQ(snapshot(dir), before);
+
+  OutputDirectory last;
+  ASSERT_TRUE(new_set(last, dir, &error)) << error;
+  testing::slow_renames_in(inode_of(dir), 200ms);
+  std::thread late_stopper([&] {
+    eventually([&] { return slurp(dir / "c.png") == "new c.png"; }, 60s);
+    services::request_stop(SIGTERM);
+  });
+  EXPECT_TRUE(last.commit("list.txt", &error)) << error;
+  late_stopper.join();
+  testing::slow_renames_in({}, 0ms);
+  services::clear_stop_request();
+  EXPECT_TRUE(whole_new(dir));
+  EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
+}
+
+// Another user takes a member's name between the set's preparation and its move: the move
+// stops there, the members moved before go back, and what the other user put there is theirs
+// and left alone. DIR is one everyone may write in (not sticky), where this can happen.
+TEST(FrameSetMove, ANameAnotherUserTakesAfterThePreparationLeavesTheDirectoryAsItWas) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "needs root to act as another user";
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path& dir, const fs::path& victim)> take;
+  } cases[] = {
+      {"their file at a name the earlier set replaced",
+       [](const fs::path& dir, const fs::path&) {
+         write_all(dir / "theirs", "their file");
+         return ::rename((dir / "theirs").c_str(), (dir / "c.png").c_str()) == 0;
+       }},
+      {"their link at a name the earlier set replaced",
+       [](const fs::path& dir, const fs::path& victim) {
+         return ::unlink((dir / "c.png").c_str()) == 0 &&
+                ::symlink(victim.c_str(), (dir / "c.png").c_str()) == 0;
+       }},
+      {"their file at a free name",
+       [](const fs::path& dir, const fs::path&) {
+         write_all(dir / "d.png", "their file");
+         return true;
+       }},
+  };
+  for (const auto& c : cases) {
+    testing::SharedDirectory shared("vortex_set_move_taken");
+    const fs::path dir = shared.path() / "frames";
+    earlier_set(dir);
+    ::chmod(dir.c_str(), 0777);
+    const fs::path victim = shared.outside("victim");
+    write_all(victim, "precious");
+    OutputDirectory set;
+    std::string error;
+    ASSERT_TRUE(set.open(dir.string(), &error)) << error;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "list.txt"}) {
+      OutputFile member;
+      ASSERT_TRUE(member.open_in(set, name, &error)) << error;
+      std::fputs("new", member.stream());
+      ASSERT_TRUE(member.commit(&error)) << error;
+    }
+    ASSERT_TRUE(set.prepare(&error)) << error;
+    ASSERT_TRUE(testing::as_other_user([&] { return c.take(dir, victim); })) << c.what;
+    auto taken = snapshot(dir);
+    std::erase_if(taken, [](const auto& entry) { return entry.first.starts_with(".vortex-"); });
+    EXPECT_FALSE(set.commit("list.txt", &error)) << c.what;
+    EXPECT_NE(error.find("another user's"), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(snapshot(dir), taken) << c.what << ": DIR as it was, their change included";
+    EXPECT_EQ(slurp(victim), "precious") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vortex::exporting

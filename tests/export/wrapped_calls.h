@@ -1,0 +1,34 @@
+// The calls that write, sync and name files, wrapped in the export tests' program: each
+// wrapper notes what it saw (for the test that no name is given to a file not yet synced) and
+// can be made slow (for the tests of what a stop does during a move).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vortex::exporting::testing {
+
+using Inode = std::pair<dev_t, ino_t>;
+
+// What the wrapped calls saw while recording.
+struct SyncLog {
+  std::mutex mutex;
+  bool recording = false;
+  std::set<Inode> unsynced;                 // written since their last sync
+  int named = 0;                            // files given a name
+  std::vector<std::string> unsynced_names;  // named while unsynced
+};
+
+SyncLog& sync_log();
+
+// Makes every rename from or into the directory dir (an inode of it) take delay before it
+// happens, as on a slow network disk; a delay of zero ends it. Signals do not cut it short.
+void slow_renames_in(const Inode& dir, std::chrono::milliseconds delay);
+
+}  // namespace vortex::exporting::testing
