@@ -300,9 +300,7 @@ bool OutputFile::replace_file(const struct stat& there, bool* raced, std::string
   const bool held_file = target_.exists && there.st_dev == target_.identity.dev &&
                          there.st_ino == target_.identity.ino;
   // The file that was there keeps its permission bits, and its owner where the user may.
-  if (held_file && ::fchown(fd_, there.st_uid, there.st_gid) != 0) {
-    ::fchown(fd_, static_cast<uid_t>(-1), there.st_gid);
-  }
+  if (held_file) take_owner_of(fd_, "", there);
   if (::fchmod(fd_, there.st_mode & 0777) != 0 || !name_temporary(reason)) {
     if (reason->empty()) *reason = errno_text(errno);
     return false;
