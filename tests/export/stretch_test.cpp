@@ -75,7 +75,7 @@ class StretchExports : public ::testing::Test {
           std::make_unique<FramesExporter>((into / "frames").string()), span));
       exports.push_back(std::make_unique<SpanExport>(
           std::make_unique<VideoExporter>((into / "run.mkv").string(),
-                                          VideoSettings{VideoFormat::mkv, 320, 200, 0}),
+                                          VideoSettings{VideoFormat::mkv, 320, 200, 0, false, {}}),
           span));
     }
     for (const auto& e : exports) given.push_back(e.get());
