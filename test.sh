@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds vortex and runs every test: the native suite, the
-# browser build in headless Chromium, the sanitizer and valgrind runs and the fuzzers.
+# window-less build, the browser build in headless Chromium, the sanitizer and valgrind runs
+# and the fuzzers.
 # FUZZ_SECONDS sets how long each fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +14,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)" | tee "$log"
 native=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log")
+
+echo "== the window-less build (-DVORTEX_WINDOW=OFF): the program and its video module"
+scripts/check-windowless.sh
 
 echo "== browser build in headless Chromium"
 web/test.sh | tee "$log"

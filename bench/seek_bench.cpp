@@ -54,11 +54,14 @@ void seek_to(benchmark::State& state, std::uint64_t tick) {
   state.counters["from"] = static_cast<double>(table().before(tick).tick);
 }
 
-// The farthest seek of each stretch: to the tick where the next saved state is taken.
+// The farthest seek of each stretch: to the tick where the next saved state is taken, and
+// after the last one to the run's last tick (a seek goes no farther: the run's end is the
+// program's).
 void register_worst_seeks() {
   const auto& saved = table().checkpoints();
   for (std::size_t i = 0; i < saved.size(); ++i) {
-    const std::uint64_t tick = i + 1 < saved.size() ? saved[i + 1].tick : table().timeline().end;
+    const std::uint64_t tick =
+        i + 1 < saved.size() ? saved[i + 1].tick : table().timeline().end - 1;
     if (tick == saved[i].tick) continue;
     const std::string name = "seek/scene" + std::to_string(saved[i].position.scene) + "_pass" +
                              std::to_string(saved[i].position.pass) + "_to_" + std::to_string(tick);

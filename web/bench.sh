@@ -9,7 +9,7 @@ web/build.sh >/dev/null
 if [[ ! -f build/CMakeCache.txt ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target vortex_bench >/dev/null
+cmake --build build -j"${JOBS:-8}" --target vortex_bench >/dev/null
 if [[ ! -d web/node_modules/playwright-core ]]; then
   (cd web && npm ci --no-audit --no-fund)
 fi

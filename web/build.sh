@@ -21,7 +21,7 @@ if [[ -z "${EM_CACHE:-}" && -d "$system_cache" && ! -w "$system_cache" ]]; then
 fi
 
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web -j"$(nproc)" --target vortex_web
+cmake --build build-web -j"${JOBS:-8}" --target vortex_web
 
 # The screenshot's compression: zlib's own deflate in JavaScript (Debian's node-pako), which
 # makes the bytes zlib makes for the window's file.

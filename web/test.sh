@@ -8,7 +8,7 @@ web/build.sh
 if [[ ! -f build/CMakeCache.txt ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build build -j"$(nproc)" --target vortex
+cmake --build build -j"${JOBS:-8}" --target vortex
 
 if [[ ! -d web/node_modules/playwright-core ]]; then
   (cd web && npm ci --no-audit --no-fund)

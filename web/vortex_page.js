@@ -17,10 +17,11 @@
   const message = document.getElementById('message');
   const again = document.getElementById('again');
   const againAt = document.getElementById('again-at');
-  const query = new URLSearchParams(location.search);
-  const wantsStop = query.has('stop');
+  // What the query asks for, as the module reads it (the one reading of the query: the last
+  // value of a key counts, percent-decoded): set once the module is up.
+  let wantsStop = false;
   // The virtual clock plays the whole run as it is, without controls.
-  const virtualClock = wantsStop || ['', '1', 'true', 'yes'].includes(query.get('virtual'));
+  let virtualClock = false;
   const controls = document.getElementById('controls');
   const timeline = document.getElementById('timeline');
   const track = timeline.querySelector('.track');
@@ -32,7 +33,6 @@
   const full = document.getElementById('full');
   const keys = document.getElementById('keys');
   const help = document.getElementById('help');
-  document.body.classList.toggle('bare', virtualClock);
   // The module of the run in progress, once its runtime is up and its functions can be called.
   let module = null;
 
@@ -51,15 +51,10 @@
   // Hands the module a key event; the player's keys act there. Returns what the page is to do.
   function sendKey(event, pressed) {
     if (!module || window.vortexState !== 'running') return;
-    const buffer = module._vortex_key_code_buffer();
-    const size = module._vortex_key_code_size();
-    const code = event.code || '';
-    const heap = module.HEAPU8;
-    let i = 0;
-    for (; i < code.length && i < size - 1; ++i) heap[buffer + i] = code.charCodeAt(i) & 0x7f;
-    heap[buffer + i] = 0;
-    // The layout's character, for the letter keys (q where the layout prints it).
-    putText(event.key && event.key.length === 1 ? event.key : '');
+    putBytes(module._vortex_key_code_buffer(), module._vortex_key_code_size(), event.code || '');
+    // The key's character (or name), for the letter keys: q where the layout prints it, and
+    // no other letter for q.
+    putText(event.key || '');
     const result = module._vortex_key_event(pressed ? 1 : 0, event.repeat ? 1 : 0,
                                             modifierMask(event));
     // A key the player or the trap took is kept from the browser.
@@ -95,14 +90,23 @@
     return utf8.decode(heap.subarray(address, end));
   }
 
-  // Hands the module a text in its text buffer.
+  // Hands the module a text, in UTF-8 and NUL-terminated, in a buffer of size bytes (a text
+  // that does not fit is not handed over: an empty one is).
+  const encoder = new TextEncoder();
+  function putBytes(buffer, size, words) {
+    const bytes = encoder.encode(words);
+    const fits = bytes.length < size;
+    if (fits) module.HEAPU8.set(bytes, buffer);
+    module.HEAPU8[buffer + (fits ? bytes.length : 0)] = 0;
+  }
   function putText(words) {
-    const buffer = module._vortex_text_buffer();
-    const size = module._vortex_text_size();
-    const heap = module.HEAPU8;
-    let i = 0;
-    for (; i < words.length && i < size - 1; ++i) heap[buffer + i] = words.charCodeAt(i) & 0x7f;
-    heap[buffer + i] = 0;
+    putBytes(module._vortex_text_buffer(), module._vortex_text_size(), words);
+  }
+  // The value of a key of the page's query as the module reads it; null when it is not there.
+  function queryValue(key) {
+    putText(key);
+    const value = module._vortex_query_value();
+    return value ? text(value) : null;
   }
 
   // The tick a link's fragment names, or -1.
@@ -119,10 +123,17 @@
     target.HEAPU8.set(bytes, target._vortex_state_buffer());
     target._vortex_add_state();
   }
+  let worker = null;
   function startWorker() {
-    if (virtualClock || typeof Worker === 'undefined') return;
-    const worker = new Worker('vortex_states.js');
-    worker.onmessage = (event) => {
+    if (typeof Worker === 'undefined') return;
+    const started = new Worker('vortex_states.js');
+    worker = started;
+    const stop = () => {
+      started.terminate();
+      if (worker === started) worker = null;
+    };
+    started.onmessage = (event) => {
+      if (worker !== started) return;
       if (event.data.state) {
         saved.states.push(event.data.state);
         if (module) giveState(module, event.data.state);
@@ -130,16 +141,17 @@
         saved.end = event.data.end;
         times.statesDone = performance.now();
         if (module) module._vortex_states_done(saved.end);
-        worker.terminate();
+        stop();
       }
     };
     // Without a worker (blocked, or failed) the page's own instance saves them once it plays,
     // holding the page up for as long.
-    worker.onerror = (event) => {
+    started.onerror = (event) => {
       event.preventDefault();
-      worker.terminate();
+      if (worker !== started) return;
+      stop();
       workerFailed = true;
-      if (module) setTimeout(() => recordHere(module), 0);
+      if (module && !virtualClock) setTimeout(() => recordHere(module), 0);
     };
   }
   let workerFailed = false;
@@ -257,7 +269,7 @@
   function showStatus() {
     if (module && window.vortexState === 'running' && !virtualClock) {
       if (!runEnd) runEnd = module._vortex_run_end();
-      if (!marked && module._vortex_states_complete()) drawMarks();
+      if (!marked) drawMarks();
       const tick = module._vortex_tick();
       const paused = module._vortex_paused() === 1;
       if (tick !== shownTick) {
@@ -530,18 +542,31 @@
     times.landings = [];
     seenLandings = 0;
     linkSeeks = 0;
-    controls.hidden = virtualClock;
+    controls.hidden = true;
     const starting = {
       canvas,
-      arguments: [location.search, fragment],
+      arguments: [fragment],
       onRuntimeInitialized: () => {
         module = starting;
+        // The query, read once by the module; the run (its main, next) goes by the same.
+        const querySize = encoder.encode(location.search).length + 1;
+        putBytes(starting._vortex_query_buffer(querySize), querySize, location.search);
+        starting._vortex_read_query();
+        virtualClock = starting._vortex_query_virtual() === 1;
+        wantsStop = starting._vortex_query_stop() >= 0;
+        document.body.classList.toggle('bare', virtualClock);
+        controls.hidden = virtualClock;
+        // The virtual clock seeks nowhere; a query that fails ends the run before it starts.
+        if ((virtualClock || text(starting._vortex_query_error())) && worker) {
+          worker.terminate();
+          worker = null;
+        }
         for (let scene = 1; scene <= starting._vortex_scene_count(); ++scene) {
           sceneNames[scene - 1] = text(starting._vortex_scene_name(scene));
         }
         saved.states.forEach((bytes) => giveState(starting, bytes));
         if (saved.end) starting._vortex_states_done(saved.end);
-        else if (workerFailed) setTimeout(() => recordHere(starting), 0);
+        else if (workerFailed && !virtualClock) setTimeout(() => recordHere(starting), 0);
       },
       onPicture: () => { if (!times.firstPicture) times.firstPicture = performance.now(); },
       onLanding: (tick) => times.landings.push({ tick, at: performance.now() }),
@@ -560,6 +585,8 @@
   window.vortexStatesComplete = () => (module ? module._vortex_states_complete() === 1 : false);
   window.vortexLinkTick = (fragment) => linkTick(fragment);
   window.vortexScreenshot = () => screenshotFile();
+  window.vortexQueryValue = (key) => (module ? queryValue(key) : null);
+  window.vortexVirtualClock = () => virtualClock;
   // "Play again" plays from the start; "Play from" from the moment the link named.
   again.addEventListener('click', () => {
     history.replaceState(null, '', location.pathname + location.search);

@@ -10,6 +10,7 @@
 #include "export/screenshot.h"
 #include "platform/watching.h"
 #include "services/moment.h"
+#include "services/printable.h"
 #include "services/ticks.h"
 
 namespace vortex::app {
@@ -60,11 +61,9 @@ ParseResult stop(int status, std::string message) {
 }
 
 ParseResult usage_error(std::string problem) {
-  for (char& c : problem) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  while (!problem.empty() && problem.back() == ' ') problem.pop_back();
-  return stop(2, "vortex: " + problem + kHelpHint);
+  // The parser's own texts may end in a newline; a value quoted keeps its own, escaped.
+  while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' ')) problem.pop_back();
+  return stop(2, "vortex: " + services::printable(problem) + kHelpHint);
 }
 
 void require(const std::optional<std::string>& problem) {

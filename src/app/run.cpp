@@ -27,6 +27,7 @@
 #include "export/trace.h"
 #include "export/video_chapters.h"
 #include "export/video_module.h"
+#include "services/printable.h"
 #include "services/stop_request.h"
 #include "services/ticks.h"
 
@@ -239,10 +240,10 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
     if (!exporting::write_screenshot(shown, tick,
                                      options.shot_size.value_or(exporting::kDefaultShotSize),
                                      options.screenshot_dir, &report, &picture)) {
-      err << "vortex: " << report << '\n';
+      err << "vortex: " << services::printable(report) << '\n';
       return "screenshot failed: " + report;
     }
-    out << report << std::endl;
+    out << services::printable(report) << std::endl;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(picture, ec);
     return platform::screenshot_osd_text((ec ? picture : path.lexically_normal().string()));
@@ -256,10 +257,10 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   std::unique_ptr<platform::SdlHost> host =
       platform::open_window(window, take_screenshot, &error, &note);
   if (!host) {
-    err << "vortex: " << error << '\n';
+    err << "vortex: " << services::printable(error) << '\n';
     return 1;
   }
-  if (!note.empty()) err << "vortex: " << note << '\n';
+  if (!note.empty()) err << "vortex: " << services::printable(note) << '\n';
   // The window closes, and the display returns to how it was, when the host goes.
   return run(options, *host, out, err);
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "export/output_file.h"
 #include "export/video_format.h"
 #include "gfx/screen.h"
+#include "services/printable.h"
 #include "services/ticks.h"
 
 namespace vortex::app {
@@ -19,12 +21,29 @@ std::string size_of(int width, int height) {
   return std::to_string(width) + "×" + std::to_string(height);
 }
 
+std::uint64_t span_ticks(const Options& options) {
+  const exporting::TickSpan span = options.span.value_or(exporting::TickSpan{0, demo::kRunTicks});
+  return span.end - span.start;
+}
+
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", seconds);
+  return text;
+}
+
 // "103.64 s": the length of the stretch the exports hold.
 std::string length_text(const Options& options) {
-  const exporting::TickSpan span = options.span.value_or(exporting::TickSpan{0, demo::kRunTicks});
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", services::tick_seconds(span.end - span.start));
-  return text;
+  return seconds_text(services::tick_seconds(span_ticks(options)));
+}
+
+// The video's own length: at a constant rate its last frame lasts a whole 1/fps, however
+// little of it the stretch covers.
+std::string video_length_text(const Options& options) {
+  if (options.video_fps <= 0) return length_text(options);
+  const std::uint64_t frames =
+      exporting::constant_rate_frames(span_ticks(options), options.video_fps);
+  return seconds_text(static_cast<double>(frames) / options.video_fps);
 }
 
 const char* codec_name(exporting::VideoFormat format) {
@@ -89,7 +108,7 @@ std::string size_text(std::uint64_t bytes) {
 
 std::string written_line(const std::string& path, const std::string& what,
                          const std::uint64_t* bytes) {
-  std::string line = "vortex: wrote " + path + " (" + what;
+  std::string line = "vortex: wrote " + services::printable(path) + " (" + what;
   if (bytes != nullptr) line += ", " + size_text(*bytes);
   return line + ")";
 }
@@ -98,7 +117,13 @@ std::vector<std::string> written_lines(const Options& options) {
   std::vector<std::string> lines;
   const std::string screen = size_of(gfx::kScreenWidth, gfx::kScreenHeight);
   for (const PngSnapshot& shot : options.png_at) {
-    add_file(lines, shot.file, screen + " PNG, tick " + std::to_string(shot.tick));
+    // From the run's end on, the picture is the screen the end leaves, as the counter
+    // reaches the end's tick.
+    const std::uint64_t end = demo::kRunTicks;
+    std::string what = screen + " PNG, tick " + std::to_string(std::min(shot.tick, end));
+    if (shot.tick >= end) what += ", the end of the run";
+    if (shot.tick > end) what += ": tick " + std::to_string(shot.tick) + " is past it";
+    add_file(lines, shot.file, what);
   }
   if (!options.gif.empty()) {
     const auto [width, height] = options.export_size.value_or(
@@ -130,7 +155,7 @@ std::vector<std::string> written_lines(const Options& options) {
     const auto [width, height] = options.export_size.value_or(
         std::pair{exporting::kDefaultVideoWidth, exporting::kDefaultVideoHeight});
     add_file(lines, options.video,
-             size_of(width, height) + " " + codec_name(format) + ", " + length_text(options));
+             size_of(width, height) + " " + codec_name(format) + ", " + video_length_text(options));
   }
   return lines;
 }

@@ -47,7 +47,8 @@ std::uint64_t Timeline::scene_ticks(int scene) const {
 
 CheckpointTable CheckpointTable::starting() {
   CheckpointTable table;
-  table.timeline_.scene_starts.fill(kRunTicks);
+  // The scenes' starts and the end are the whole run's from the first: the scene table's.
+  std::copy(kSceneStartTicks.begin(), kSceneStartTicks.end(), table.timeline_.scene_starts.begin());
   table.timeline_.end = kRunTicks;
   services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();

@@ -40,8 +40,8 @@ Checkpoint capture(const Demo& d, Position position);
 // if it was, with nothing pending.
 void restore(Demo& d, const Checkpoint& checkpoint);
 
-// Where the scenes begin and the run ends, in ticks of a whole run, and its count of waits.
-// While a table is still being filled, the scenes not yet reached begin at the end.
+// Where the scenes begin and the run ends, in ticks of a whole run, and its count of waits
+// (known once the run is recorded; the starts and the end are known before).
 struct Timeline {
   std::array<std::uint64_t, kSceneCount> scene_starts{};
   std::uint64_t end = 0;

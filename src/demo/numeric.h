@@ -4,9 +4,12 @@
 
 #include <cmath>
 
+#include "gfx/extended.h"
+
 namespace vortex::demo {
 
-using Extended = long double;
+using gfx::Extended;
+using gfx::operator""_ext;
 
 // A single widened for an expression evaluated in extended precision.
 inline Extended ext(float v) {

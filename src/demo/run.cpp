@@ -5,6 +5,7 @@
 
 #include "gfx/runtime_error.h"
 #include "services/output_error.h"
+#include "services/printable.h"
 #include "services/stop_request.h"
 
 namespace vortex::demo {
@@ -77,7 +78,7 @@ std::string RunOutcome::line() const {
       return "vortex: stopped by " + signal_name(signal);
     case RunEnd::runtime_error:
     case RunEnd::output_failed:
-      return "vortex: " + problem;
+      return "vortex: " + services::printable(problem);
   }
   return "";
 }

@@ -38,7 +38,7 @@ struct SeekRequest {
 };
 
 // Where a seek goes: a tick, whose picture, the one on display during that tick in a whole
-// run, then shows (the frames export's tick-T.png, --png-at's picture of the tick after), the
+// run, then shows (the frames export's tick-T.png, --png-at T's picture), the
 // run going on from the end of the tick; or, for --start-at a scene, the state as that scene
 // begins.
 struct SeekTarget {

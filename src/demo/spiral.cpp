@@ -12,24 +12,24 @@ namespace vortex::demo {
 namespace spiral {
 
 float turn_limit(float pi) {
-  return static_cast<float>(3.0L * ext(pi));
+  return static_cast<float>(3.0_ext * ext(pi));
 }
 
 float turn_step(float pi) {
-  return static_cast<float>(ext(pi) / 200.0L);
+  return static_cast<float>(ext(pi) / 200.0_ext);
 }
 
 float point_screen_x(float radius, float start_angle, float angle) {
-  return static_cast<float>(ext(radius) * std::cos(ext(start_angle) + ext(angle)) + 160.0L);
+  return static_cast<float>(ext(radius) * std::cos(ext(start_angle) + ext(angle)) + 160.0_ext);
 }
 
 float point_screen_y(float radius, float start_angle, float angle) {
   return static_cast<float>(
-      std::sin(ext(start_angle) + ext(angle)) * ext(radius) * ext(0.1f) * ext(angle) + 100.0L);
+      std::sin(ext(start_angle) + ext(angle)) * ext(radius) * ext(0.1f) * ext(angle) + 100.0_ext);
 }
 
 bool counter_resets(float pi, float angle) {
-  return ext(pi) / 5.0L > ext(angle);
+  return ext(pi) / 5.0_ext > ext(angle);
 }
 
 }  // namespace spiral
@@ -55,20 +55,25 @@ void print_words(Demo& d, Extended colour, std::initializer_list<PoemWord> words
 
 void print_poem(Demo& d) {
   const Extended fc = ext(d.state.frame_counter);
-  if (fc > 30.0L && fc < 61.0L) print_words(d, 8.0L * fc - 240.0L, {{3, 10, "FORSAKEN"}});
-  if (fc > 55.0L && fc < 86.0L) print_words(d, 8.0L * fc - 440.0L, {{4, 20, "BY"}});
-  if (fc > 70.0L && fc < 101.0L) print_words(d, 8.0L * fc - 560.0L, {{6, 26, "DESTINY,"}});
-  if (fc > 120.0L && fc <= 151.0L) {
-    print_words(d, (151.0L - fc) * 8.0L, {{3, 10, "FORSAKEN"}, {4, 20, "BY"}, {6, 26, "DESTINY,"}});
+  if (fc > 30.0_ext && fc < 61.0_ext)
+    print_words(d, 8.0_ext * fc - 240.0_ext, {{3, 10, "FORSAKEN"}});
+  if (fc > 55.0_ext && fc < 86.0_ext) print_words(d, 8.0_ext * fc - 440.0_ext, {{4, 20, "BY"}});
+  if (fc > 70.0_ext && fc < 101.0_ext)
+    print_words(d, 8.0_ext * fc - 560.0_ext, {{6, 26, "DESTINY,"}});
+  if (fc > 120.0_ext && fc <= 151.0_ext) {
+    print_words(d, (151.0_ext - fc) * 8.0_ext,
+                {{3, 10, "FORSAKEN"}, {4, 20, "BY"}, {6, 26, "DESTINY,"}});
   }
-  if (fc > 130.0L && fc < 161.0L) print_words(d, 8.0L * fc - 1040.0L, {{18, 2, "FORSAKEN"}});
-  if (fc > 155.0L && fc < 186.0L) print_words(d, 8.0L * fc - 1240.0L, {{19, 13, "BY"}});
-  if (fc > 170.0L && fc < 201.0L) print_words(d, 8.0L * fc - 1360.0L, {{20, 8, "MY"}});
-  if (fc > 180.0L && fc < 211.0L) print_words(d, 8.0L * fc - 1440.0L, {{21, 4, "OWN"}});
-  if (fc > 200.0L && fc < 231.0L) print_words(d, 8.0L * fc - 1600.0L, {{20, 16, "MIND"}});
-  if (fc > 240.0L && fc <= 271.0L) {
+  if (fc > 130.0_ext && fc < 161.0_ext)
+    print_words(d, 8.0_ext * fc - 1040.0_ext, {{18, 2, "FORSAKEN"}});
+  if (fc > 155.0_ext && fc < 186.0_ext) print_words(d, 8.0_ext * fc - 1240.0_ext, {{19, 13, "BY"}});
+  if (fc > 170.0_ext && fc < 201.0_ext) print_words(d, 8.0_ext * fc - 1360.0_ext, {{20, 8, "MY"}});
+  if (fc > 180.0_ext && fc < 211.0_ext) print_words(d, 8.0_ext * fc - 1440.0_ext, {{21, 4, "OWN"}});
+  if (fc > 200.0_ext && fc < 231.0_ext)
+    print_words(d, 8.0_ext * fc - 1600.0_ext, {{20, 16, "MIND"}});
+  if (fc > 240.0_ext && fc <= 271.0_ext) {
     print_words(
-        d, (271.0L - fc) * 8.0L,
+        d, (271.0_ext - fc) * 8.0_ext,
         {{18, 2, "FORSAKEN"}, {19, 13, "BY"}, {20, 8, "MY"}, {21, 4, "OWN"}, {20, 16, "MIND"}});
   }
 }
@@ -81,9 +86,9 @@ void scene_spiral(Demo& d, int first_pass) {
   // Angle before radius, point by point: the first 1000 values after the seed. A resumed
   // scene finds them in the point arrays already.
   if (first_pass == 0) {
-    for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
-      s.point_x[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 2.0L * ext(s.pi));
-      s.point_y[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 100.0L);
+    for (float i = 1.0f; !(ext(i) > 500.0_ext); i = static_cast<float>(ext(i) + 1.0_ext)) {
+      s.point_x[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 2.0_ext * ext(s.pi));
+      s.point_y[to_int(ext(i))] = static_cast<float>(ext(d.random_unit()) * 100.0_ext);
     }
   }
   const float limit = spiral::turn_limit(s.pi);
@@ -112,7 +117,7 @@ void scene_spiral(Demo& d, int first_pass) {
       continue;
     }
     d.pass_begins(pass);
-    for (float i = 1.0f; !(ext(i) > 500.0L); i = static_cast<float>(ext(i) + 1.0L)) {
+    for (float i = 1.0f; !(ext(i) > 500.0_ext); i = static_cast<float>(ext(i) + 1.0_ext)) {
       const int point = to_int(ext(i));
       const float radius = s.point_y[point];
       const float start_angle = s.point_x[point];
@@ -125,7 +130,7 @@ void scene_spiral(Demo& d, int first_pass) {
       previous_x[point] = new_x;
       previous_y[point] = new_y;
     }
-    s.frame_counter = static_cast<float>(ext(s.frame_counter) + 1.0L);
+    s.frame_counter = static_cast<float>(ext(s.frame_counter) + 1.0_ext);
     if (spiral::counter_resets(s.pi, angle)) s.frame_counter = 1.0f;
     d.wait_next_tick_if(services::TickCondition::modulus_3);
     print_poem(d);

@@ -11,19 +11,19 @@ namespace vortex::demo {
 namespace torus {
 
 float table_cosine(float i, float pi) {
-  return static_cast<float>(std::cos(((ext(i) * ext(pi)) * 2.0L) / 1024.0L));
+  return static_cast<float>(std::cos(((ext(i) * ext(pi)) * 2.0_ext) / 1024.0_ext));
 }
 
 float table_sine(float i, float pi) {
-  return static_cast<float>(std::sin(((ext(i) * ext(pi)) * 2.0L) / 1024.0L));
+  return static_cast<float>(std::sin(((ext(i) * ext(pi)) * 2.0_ext) / 1024.0_ext));
 }
 
 float frame_distance(float sine) {
-  return static_cast<float>(floor_ext(600.0L - ext(sine) * 300.0L));
+  return static_cast<float>(floor_ext(600.0_ext - ext(sine) * 300.0_ext));
 }
 
 float next_phase(float phase) {
-  const std::int32_t whole = to_int(ext(phase) + 10.0L);
+  const std::int32_t whole = to_int(ext(phase) + 10.0_ext);
   return static_cast<float>(whole % 1024);
 }
 
@@ -41,10 +41,10 @@ namespace {
 
 // A screen position: x rounded to single (the drawing rounds it), y floored first.
 float screen_x(float x, float f) {
-  return static_cast<float>(ext(x) * ext(f) + 160.0L);
+  return static_cast<float>(ext(x) * ext(f) + 160.0_ext);
 }
 float screen_y(float y, float f) {
-  return static_cast<float>(floor_ext(ext(y) * ext(f) + 100.0L));
+  return static_cast<float>(floor_ext(ext(y) * ext(f) + 100.0_ext));
 }
 
 }  // namespace
@@ -67,14 +67,14 @@ void scene_torus(Demo& d, int first_pass) {
   const float tube_radius = 50.0f;
   // Squares the ring step: 1024 points are drawn of the 512 generated, the rest at the origin.
   const float last_index =
-      static_cast<float>(1048576.0L / (ext(ring_step) * ext(ring_step)) - 1.0L);
+      static_cast<float>(1048576.0_ext / (ext(ring_step) * ext(ring_step)) - 1.0_ext);
   const float rotation_step_x = 3.0f;
   const float rotation_step_y = 3.0f;
   const float rotation_step_z = 3.0f;
 
   std::array<float, 1025> cos_table;
   std::array<float, 1025> sin_table;
-  for (float i = 0.0f; !(ext(i) > 1024.0L); i = static_cast<float>(ext(i) + 1.0L)) {
+  for (float i = 0.0f; !(ext(i) > 1024.0_ext); i = static_cast<float>(ext(i) + 1.0_ext)) {
     cos_table[to_int(ext(i))] = torus::table_cosine(i, s.pi);
     sin_table[to_int(ext(i))] = torus::table_sine(i, s.pi);
   }
@@ -82,8 +82,9 @@ void scene_torus(Demo& d, int first_pass) {
   if (!resumed) {
     d.clear_screen();
     // Ring-major: n = (a / 32) * 16 + b / 64, points 0 to 511.
-    for (float a = 0.0f; !(ext(a) > 1023.0L); a = static_cast<float>(ext(a) + ext(ring_step))) {
-      for (float b = 0.0f; !(ext(b) > 1023.0L); b = static_cast<float>(ext(b) + ext(tube_step))) {
+    for (float a = 0.0f; !(ext(a) > 1023.0_ext); a = static_cast<float>(ext(a) + ext(ring_step))) {
+      for (float b = 0.0f; !(ext(b) > 1023.0_ext);
+           b = static_cast<float>(ext(b) + ext(tube_step))) {
         const Extended cos_a = ext(cos_table[to_int(ext(a))]);
         const Extended sin_a = ext(sin_table[to_int(ext(a))]);
         const Extended cos_b = ext(cos_table[to_int(ext(b))]);
@@ -93,7 +94,7 @@ void scene_torus(Demo& d, int first_pass) {
         s.point_y[to_int(ext(n))] = static_cast<float>(sin_b * ext(tube_radius));
         s.point_z[to_int(ext(n))] =
             static_cast<float>(sin_a * (cos_b * ext(tube_radius) + ext(ring_radius)));
-        n = static_cast<float>(ext(n) + 1.0L);
+        n = static_cast<float>(ext(n) + 1.0_ext);
       }
     }
   }
@@ -102,7 +103,7 @@ void scene_torus(Demo& d, int first_pass) {
 
   int pass = 0;
   for (float frame = 1.0f; !(ext(frame) > ext(frame_count));
-       frame = static_cast<float>(ext(frame) + 1.0L), ++pass) {
+       frame = static_cast<float>(ext(frame) + 1.0_ext), ++pass) {
     const float previous_distance = distance;
     distance = torus::frame_distance(sin_table[to_int(ext(phase))]);
     phase = torus::next_phase(phase);
@@ -117,13 +118,13 @@ void scene_torus(Demo& d, int first_pass) {
     const float s3 = sin_table[to_int(ext(rotation_step_z))];
 
     const float last = last_index;
-    for (n = 0.0f; !(ext(n) > ext(last)); n = static_cast<float>(ext(n) + 1.0L)) {
+    for (n = 0.0f; !(ext(n) > ext(last)); n = static_cast<float>(ext(n) + 1.0_ext)) {
       float& x = s.point_x[to_int(ext(n))];
       float& y = s.point_y[to_int(ext(n))];
       float& z_of_point = s.point_z[to_int(ext(n))];
 
       // Erases at the pixel drawn in the previous frame: same point, previous distance.
-      float f = static_cast<float>(256.0L / (ext(z_of_point) + ext(previous_distance)));
+      float f = static_cast<float>(256.0_ext / (ext(z_of_point) + ext(previous_distance)));
       d.reset_pixel(screen_x(x, f), screen_y(y, f));
 
       if (rotation_step_x != 0.0f) {
@@ -146,7 +147,7 @@ void scene_torus(Demo& d, int first_pass) {
       }
 
       const float z = z_of_point;
-      f = static_cast<float>(256.0L / (ext(z) + ext(distance)));
+      f = static_cast<float>(256.0_ext / (ext(z) + ext(distance)));
       const float shade = torus::depth_shade(z, distance);
       d.set_pixel(screen_x(x, f), screen_y(y, f), to_int(ext(shade)));
     }

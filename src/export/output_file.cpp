@@ -166,10 +166,20 @@ bool OutputFile::start(int fd, const std::string& path, std::string* error) {
 bool OutputFile::open(const std::string& path, std::string* error, Existing existing) {
   discard();
   path_ = path;
+  // A file that must not replace anything takes only a free name, never a link's target,
+  // whoever made the link.
+  const bool keep = existing == Existing::keep;
+  if (keep && name_is_taken(path)) return name_was_taken(error);
   std::string reason;
   const HeldTargetPtr held = HeldTarget::hold(path, &reason);
   if (!held) return fail(reason, error);
+  if (keep && !is_own_free_name(held->target(), path)) return name_was_taken(error);
   return open(held, error, existing);
+}
+
+bool OutputFile::name_was_taken(std::string* error) {
+  name_taken_ = true;
+  return fail(errno_text(EEXIST), error);
 }
 
 bool OutputFile::open(const HeldTargetPtr& held, std::string* error, Existing existing) {
@@ -290,9 +300,7 @@ bool OutputFile::replace_file(const struct stat& there, bool* raced, std::string
   const bool held_file = target_.exists && there.st_dev == target_.identity.dev &&
                          there.st_ino == target_.identity.ino;
   // The file that was there keeps its permission bits, and its owner where the user may.
-  if (held_file && ::fchown(fd_, there.st_uid, there.st_gid) != 0) {
-    ::fchown(fd_, static_cast<uid_t>(-1), there.st_gid);
-  }
+  if (held_file) take_owner_of(fd_, "", there);
   if (::fchmod(fd_, there.st_mode & 0777) != 0 || !name_temporary(reason)) {
     if (reason->empty()) *reason = errno_text(errno);
     return false;

@@ -4,10 +4,10 @@
 // - no file, or a regular file: the output is put together in a temporary of its own in the
 //   same directory (anonymous where the file system allows, else under an unpredictable name
 //   created exclusively), flushed to the disk, and renamed over the name only when complete.
-//   A file that was there keeps its permission bits (and, where the user may, its owner);
-//   until the rename it stays as it was. The name is taken only while it is still free, or
-//   still holds that file or another of this user's (another run's): the rename is an
-//   exchange, undone if what it moved out is not what was looked at.
+//   A file that was there keeps its permission bits and, as far as the user may, its owner
+//   and group; until the rename it stays as it was. The name is taken only while it is still free,
+//   or still holds that file or another of this user's (another run's): the rename is an exchange,
+//   undone if what it moved out is not what was looked at.
 // - a symbolic link: the file it points to is the target, and the link stays. A link planted
 //   in a shared sticky directory by someone else is refused, as the kernel refuses to follow
 //   one there.
@@ -16,7 +16,9 @@
 // - "-", and /dev/stdout or /dev/fd/N: the standard output, or descriptor N, written straight.
 // Nothing it did not create is ever opened for writing (apart from the node named), followed
 // or removed. A write that fails is an error of the output; a stop requested by a signal while
-// it writes or before it commits ends the output unfinished (services/stop_request.h).
+// it writes or before it commits ends the output unfinished (services/stop_request.h); what
+// the clean-up of a stop may then remove, in each state of an output, is told in
+// output_file_leftovers.h.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +51,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Starts the output path names (see above). With Existing::keep, commit never replaces a
-  // file: it fails with EEXIST instead, and nothing appears.
+  // Starts the output path names (see above). With Existing::keep, the output takes only a
+  // free name, itself, in path's directory: anything there, a link included, fails it with
+  // EEXIST (name_taken()), at the open or at the commit, and nothing appears.
   bool open(const std::string& path, std::string* error, Existing existing = Existing::replace);
   // The same into a target held since it was checked.
   bool open(const HeldTargetPtr& held, std::string* error, Existing existing = Existing::replace);
@@ -82,6 +85,7 @@ class OutputFile {
   struct Sink;
   bool start(int fd, const std::string& path, std::string* error);
   bool fail(const std::string& reason, std::string* error);
+  bool name_was_taken(std::string* error);
   bool link_into_place(std::string* reason);
   bool place_on_free_name(bool* raced, std::string* reason);
   bool replace_file(const struct stat& there, bool* raced, std::string* reason);

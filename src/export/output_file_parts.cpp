@@ -1,5 +1,6 @@
 #include "export/output_file_parts.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -45,6 +46,13 @@ bool foreign_in_sticky(uid_t owner, const struct stat& dir) {
   const uid_t me = ::geteuid();
   if ((dir.st_mode & S_ISVTX) == 0 || owner == me) return false;
   return me != dir.st_uid || (dir.st_mode & (S_IWOTH | S_IWGRP)) != 0;
+}
+
+void take_owner_of(int dir_fd, const std::string& name, const struct stat& replaced) {
+  const int flags = name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+  if (::fchownat(dir_fd, name.c_str(), replaced.st_uid, replaced.st_gid, flags) != 0) {
+    ::fchownat(dir_fd, name.c_str(), static_cast<uid_t>(-1), replaced.st_gid, flags);
+  }
 }
 
 bool same_inode(int fd, const OutputTarget::Identity& identity) {

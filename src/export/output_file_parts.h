@@ -32,6 +32,11 @@ std::string temporary_name(const std::string& name);
 // (protected_regular), which no capability lifts.
 bool foreign_in_sticky(uid_t owner, const struct stat& dir);
 
+// Gives the file at dir_fd/name (dir_fd itself when name is empty) the owner and group of the
+// file it replaces, or the group alone where this user may not give the owner: as much as the
+// user may.
+void take_owner_of(int dir_fd, const std::string& name, const struct stat& replaced);
+
 // Whether the descriptor is open on the inode identity names.
 bool same_inode(int fd, const OutputTarget::Identity& identity);
 

@@ -99,6 +99,8 @@ bool OutputDirectory::prepare(std::string* error) {
                   error);
     }
     replaced_[name] = {st.st_dev, st.st_ino, ""};
+    // The member takes the place of the file there: its owner and group, and its bits.
+    take_owner_of(private_fd_, name, st);
     if (::fchmodat(private_fd_, name.c_str(), st.st_mode & 0777, 0) != 0) {
       return fail(path, errno_text(errno), error);
     }

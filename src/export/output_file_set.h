@@ -33,8 +33,8 @@ class OutputDirectory {
   const std::string& path() const { return path_; }
 
   // Makes ready to move: every name the members take in DIR must be free or a regular file
-  // (whose permission bits the member takes), and every member goes to the disk. Fails, the
-  // set discarded, when a name is taken by anything else or a stop was requested.
+  // (whose owner, group and permission bits the member takes), and every member goes to the disk.
+  // Fails, the set discarded, when a name is taken by anything else or a stop was requested.
   bool prepare(std::string* error);
   // Prepares the set if it is not yet, then moves every committed member into DIR,
   // replacing same-named regular files, `last` after all the others.

@@ -97,6 +97,19 @@ std::optional<std::string> planted_link_problem(const std::string& path) {
   return std::nullopt;
 }
 
+bool name_is_taken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_own_free_name(const OutputTarget& target, const std::string& path) {
+  struct stat dir {};
+  return target.kind == OutputTarget::Kind::replace && !target.exists &&
+         target.name == fs::path(path).filename().string() &&
+         ::stat(parent_of(path).c_str(), &dir) == 0 && target.dir_identity.dev == dir.st_dev &&
+         target.dir_identity.ino == dir.st_ino;
+}
+
 std::string OutputTarget::resolved() const {
   switch (kind) {
     case Kind::replace:

@@ -56,6 +56,14 @@ std::optional<std::string> output_target_problem(const OutputTarget& target);
 // followed: the reason, or nullopt.
 std::optional<std::string> planted_link_problem(const std::string& path);
 
+// Whether anything has the name path, a link included (dangling or not): looked at without
+// following a link at its last part.
+bool name_is_taken(const std::string& path);
+
+// Whether target is a free name in path's own directory, reached without following a link at
+// path's last part.
+bool is_own_free_name(const OutputTarget& target, const std::string& path);
+
 // An output's target found once, before the run, and held by descriptor until the output is in
 // place: the directory of a file to replace (and the file there, if there was one), or the
 // node written straight. What the path comes to name in the meantime changes nothing about

@@ -15,7 +15,7 @@ PngSchedule::PngSchedule(std::vector<ScheduledPng> pictures) : pictures_(std::mo
 
 void PngSchedule::on_tick(std::uint64_t t, const gfx::Screen& screen) {
   check();
-  while (next_ < pictures_.size() && services::tick_reached(pictures_[next_].tick, t))
+  while (next_ < pictures_.size() && services::tick_shown(pictures_[next_].tick, t))
     write_next(screen);
 }
 

@@ -17,10 +17,10 @@ struct ScheduledPng {
   HeldTargetPtr held = nullptr;  // file's target as the check before the run found it, if held
 };
 
-// Writes each picture once, 320x200 with the 5:6 pixel shape recorded, as the screen stands
-// when the tick counter first reaches its tick (services::tick_reached: tick 0 shows what tick
-// 1 shows), or at the end of the run if that comes first. A picture is complete once written:
-// a run that fails later leaves it in place.
+// Writes each picture once, 320x200 with the 5:6 pixel shape recorded: the picture on display
+// during its tick, as the screen stands when the counter first leaves it (services::tick_shown),
+// or the last picture at the end of the run if that comes first. A picture is complete once
+// written: a run that fails later leaves it in place.
 class PngSchedule final : public Export {
  public:
   explicit PngSchedule(std::vector<ScheduledPng> pictures);

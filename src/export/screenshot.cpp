@@ -61,16 +61,19 @@ bool write_screenshot(const gfx::Screen& screen, std::uint64_t tick, ShotSize si
   const ShotSize scale = *shot_scale(size);
   const fs::path folder(dir);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // A name that cannot be looked up (a loop of links) looks free: the writer then says why it
-    // cannot be written, in one line.
+    // Free means nothing there at all, not even a link: none is followed, whoever made it. A
+    // name that cannot be looked up (a directory on the way that is a loop of links) looks
+    // free, and the writer then says why it cannot be written, in one line.
     const std::string name = free_shot_name(tick, [&](const std::string& candidate) {
-      std::error_code unknown;
-      return fs::exists(folder / candidate, unknown);
+      return name_is_taken((folder / candidate).string());
     });
     // Written only where still free: another program may take the name between the look and
     // the write.
     OutputFile file;
-    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) return false;
+    if (!file.open((folder / name).string(), report, OutputFile::Existing::keep)) {
+      if (file.name_taken()) continue;
+      return false;
+    }
     if (!write_png(file, screen, scale.first, scale.second, shot_records_pixel_shape(scale),
                    report)) {
       if (file.name_taken()) continue;

@@ -38,9 +38,10 @@ VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels)
   if (!whole_blocks_) {
     scaler_.resize({width_, height_}, gfx::sharp_prescale(gfx::kScreenWidth, width_),
                    gfx::sharp_prescale(gfx::kScreenHeight, height_));
-    if (pixels_ == AV_PIX_FMT_YUV420P) {
-      picture_.assign(static_cast<std::size_t>(width_) * height_, 0);
-    }
+  }
+  // RGB always goes through the enlargement, to be laid out byte by byte.
+  if (!whole_blocks_ || pixels_ != AV_PIX_FMT_YUV420P) {
+    picture_.assign(static_cast<std::size_t>(width_) * height_, 0);
   }
 }
 
@@ -52,9 +53,24 @@ void VideoPicture::convert(const Frame& shown, AVFrame& into) {
     enlarge(picture_.data(), static_cast<std::size_t>(width_));
     return to_yuv420(picture_, width_, into);
   }
-  // RGB: the enlargement straight into the frame.
-  enlarge(reinterpret_cast<std::uint32_t*>(into.data[0]),
-          static_cast<std::size_t>(into.linesize[0]) / sizeof(std::uint32_t));
+  enlarge(picture_.data(), static_cast<std::size_t>(width_));
+  to_bgr0(into);
+}
+
+void VideoPicture::to_bgr0(AVFrame& into) const {
+  // Blue, green, red and an unused byte, in that order in memory whatever the machine's byte
+  // order.
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
+    const std::uint32_t* row = picture_.data() + static_cast<std::size_t>(y) * width_;
+    for (int x = 0; x < width_; ++x, out += 4) {
+      const std::uint32_t rgb = row[x];
+      out[0] = static_cast<std::uint8_t>(rgb & 0xFF);
+      out[1] = static_cast<std::uint8_t>(rgb >> 8 & 0xFF);
+      out[2] = static_cast<std::uint8_t>(rgb >> 16 & 0xFF);
+      out[3] = 0;
+    }
+  }
 }
 
 void VideoPicture::colour(const Frame& shown) {

@@ -35,13 +35,15 @@ class VideoPicture {
   // row shows, to 4:2:0 in into: luma for each output pixel, each chroma sample the mean of
   // the four pixels it covers.
   void to_yuv420(const std::vector<std::uint32_t>& colours, int columns, AVFrame& into);
+  // The enlargement (picture_) into the bytes of a BGR0 frame.
+  void to_bgr0(AVFrame& into) const;
 
   int width_;
   int height_;
   AVPixelFormat pixels_;
   bool whole_blocks_;                      // the size is a whole multiple of the screen
   std::vector<std::uint32_t> screen_rgb_;  // 0xFFRRGGBB of each screen pixel
-  std::vector<std::uint32_t> picture_;     // the enlargement, for 4:2:0 at other sizes
+  std::vector<std::uint32_t> picture_;     // the enlargement, for RGB and 4:2:0 at other sizes
   std::vector<int> column_of_, row_of_;    // the column and row of the colours each shows
   std::vector<std::uint8_t> luma_;
   std::vector<std::int32_t> blue_, red_;  // chroma, not yet rounded

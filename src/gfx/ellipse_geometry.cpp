@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "gfx/extended.h"
 #include "gfx/runtime_error.h"
 
 namespace vortex::gfx {
 
 namespace {
-
-using Extended = long double;
 
 constexpr float kOctantRatio = 0.70710677f;        // 1 / √2
 constexpr float kPositionsPerRadian = 1.2732395f;  // 4 / π
@@ -34,8 +33,8 @@ AspectFactor aspect_factor(std::optional<float> aspect) {
   if (!aspect) return {kDefaultAspectFactor, ScaledAxis::vertical};
   const float a = *aspect;
   if (!(a >= 0.0f)) throw RuntimeError(kIllegalFunctionCall);
-  if (a <= 1.0f) return {round_to_int(256.0L * static_cast<Extended>(a)), ScaledAxis::vertical};
-  return {round_to_int(256.0L / static_cast<Extended>(a)), ScaledAxis::horizontal};
+  if (a <= 1.0f) return {round_to_int(256.0_ext * static_cast<Extended>(a)), ScaledAxis::vertical};
+  return {round_to_int(256.0_ext / static_cast<Extended>(a)), ScaledAxis::horizontal};
 }
 
 int scale_offset(int factor, int offset) {

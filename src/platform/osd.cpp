@@ -6,9 +6,6 @@
 
 namespace vortex::platform {
 
-namespace {
-
-// One Unicode code point from the front of text; U+FFFD for a broken sequence.
 char32_t next_code_point(std::string_view& text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -32,6 +29,8 @@ char32_t next_code_point(std::string_view& text) {
   text.remove_prefix(length);
   return c;
 }
+
+namespace {
 
 char cp437(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);

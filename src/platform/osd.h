@@ -25,6 +25,10 @@ struct OsdLayer {
   }
 };
 
+// One Unicode code point from the front of UTF-8 text, which it leaves after it; U+FFFD for a
+// broken sequence.
+char32_t next_code_point(std::string_view& text);
+
 // The text in code page 437, the font's characters, from UTF-8: ASCII as it is, "·" and a few
 // letters to their glyphs, "×" to 'x', anything else (and broken UTF-8) to '?'.
 std::string osd_characters(std::string_view utf8);

@@ -39,7 +39,7 @@ constexpr std::uint8_t kDigit1 = 0x02;
 constexpr std::uint8_t kDigit0 = 0x0B;
 
 // The key printing c: by the layout's character when the host knows it, else by position.
-bool prints(const WatchKey& key, char c, PcKey us_position) {
+bool prints(const WatchKey& key, char32_t c, PcKey us_position) {
   if (key.character != 0) return key.character == c;
   return key.key == us_position;
 }
@@ -47,7 +47,7 @@ bool prints(const WatchKey& key, char c, PcKey us_position) {
 // The digit of a key: by its character, or by its place on the top row whatever the layout
 // prints there (so that a layout with digits on Shift still has them).
 std::optional<int> digit_of(const WatchKey& key) {
-  if (key.character >= '0' && key.character <= '9') return key.character - '0';
+  if (key.character >= '0' && key.character <= '9') return static_cast<int>(key.character - '0');
   if (key.key && !key.key->extended && key.key->make_code >= kDigit1 &&
       key.key->make_code <= kDigit0) {
     return (key.key->make_code - kDigit1 + 1) % 10;
@@ -109,6 +109,15 @@ std::string scene_and_time(const demo::Timeline& timeline, std::uint64_t tick) {
 constexpr const char* kDot = " \u00b7 ";
 
 }  // namespace
+
+char32_t layout_character(char32_t code_point) {
+  if (code_point <= U' ' || (code_point >= 0x7F && code_point < 0xA0) || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point < 0xE000)) {
+    return 0;
+  }
+  if (code_point >= U'A' && code_point <= U'Z') return code_point - U'A' + U'a';
+  return code_point;
+}
 
 PlayerAction player_action(const WatchKey& key, bool paused) {
   if (const std::optional<PlayerAction> action = players(key, paused)) return *action;

@@ -18,10 +18,12 @@ namespace vortex::platform {
 // A key as a host reports it, in neither host's own terms.
 struct WatchKey {
   std::optional<PcKey> key;  // the PC key at the key's position; none for keys the PC lacks
-  // The character the keyboard layout gives the key, in lower case; 0 when the host knows
-  // none (or it is not ASCII). Letters, brackets and the step keys go by it, so that they are
-  // where the layout prints them; without it they go by position.
-  char character = 0;
+  // The character the keyboard layout gives the key, as a whole code point (ASCII letters in
+  // lower case); 0 when the host knows none. Letters, brackets and the step keys go by it, so
+  // that they are where the layout prints them, and a key printing another character (a
+  // Cyrillic letter at q's place) is none of them; only a key the host knows no character
+  // for goes by position.
+  char32_t character = 0;
   bool pause_key = false;  // the Pause key, which the PC key table leaves to the host
   bool shift = false;
   bool ctrl = false;
@@ -52,6 +54,11 @@ struct PlayerAction {
 // 59.98 s); Left/Right go demo::kSeekTicks (5 s).
 inline constexpr std::uint64_t kShortSeekTicks = 18;
 inline constexpr std::uint64_t kLongSeekTicks = 1092;
+
+// The character a host gives a key, from the layout's code point: printable ones as they are,
+// ASCII letters in lower case; 0 for the space, control characters and anything not a
+// character.
+char32_t layout_character(char32_t code_point);
 
 // What a key press does. Pause toggles with Space, k, p and Pause (not on a repeat); f, F11
 // and Alt+Enter toggle full screen; q ends the run; Shift+Left/Right seek 1 s, Left/Right

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "services/exact_ratio.h"
 #include "services/ticks.h"
 
 namespace vortex::services {
@@ -10,10 +11,8 @@ namespace {
 
 constexpr int kMaxDecimals = 9;
 
-__extension__ typedef unsigned __int128 Wide;
-
-Wide power_of_ten(int decimals) {
-  Wide p = 1;
+std::uint64_t power_of_ten(int decimals) {
+  std::uint64_t p = 1;
   for (int i = 0; i < decimals; ++i) p *= 10;
   return p;
 }
@@ -29,11 +28,26 @@ std::optional<std::uint64_t> digits(std::string_view text, std::size_t max_digit
   return value;
 }
 
-// The first scaled time (seconds * 10^decimals) at which tick is in progress: the ceiling of
-// its start.
-Wide scaled_start(std::uint64_t tick, int decimals) {
-  const Wide numerator = Wide{tick} * kTickNumerator * power_of_ten(decimals);
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
+// A time as whole seconds and a fraction of them in units of 10^-decimals s.
+struct Reading {
+  std::uint64_t seconds;
+  std::uint64_t fraction;
+  bool operator>(const Reading& other) const {
+    return seconds != other.seconds ? seconds > other.seconds : fraction > other.fraction;
+  }
+};
+
+// The first reading of this many decimals at which tick is in progress: the ceiling of its
+// start, tick * 65536 / 1193182 s. The whole seconds and the part of a second are found apart,
+// so that neither outgrows 64 bits.
+Reading reading_at_start(std::uint64_t tick, int decimals) {
+  const Ratio seconds = multiply_divide(tick, kTickNumerator, kTickDenominator);
+  const std::uint64_t unit = power_of_ten(decimals);
+  // remainder < 1193182 and unit <= 10^9: the product fits.
+  const std::uint64_t fraction =
+      (seconds.remainder * unit + kTickDenominator - 1) / kTickDenominator;
+  if (fraction == unit) return {seconds.quotient + 1, 0};
+  return {seconds.quotient, fraction};
 }
 
 std::string minutes_seconds(std::uint64_t whole_seconds) {
@@ -47,9 +61,8 @@ std::string minutes_seconds(std::uint64_t whole_seconds) {
 }  // namespace
 
 std::uint64_t tick_at(std::uint64_t scaled_seconds, int decimals) {
-  const Wide ticks =
-      Wide{scaled_seconds} * kTickDenominator / (Wide{kTickNumerator} * power_of_ten(decimals));
-  return static_cast<std::uint64_t>(ticks);
+  return multiply_divide_floor(scaled_seconds, kTickDenominator,
+                               kTickNumerator * power_of_ten(decimals));
 }
 
 std::optional<std::uint64_t> parse_moment(std::string_view text) {
@@ -77,25 +90,25 @@ std::optional<std::uint64_t> parse_moment(std::string_view text) {
     decimals = static_cast<int>(fraction_text.size());
   }
   const std::uint64_t whole = *minutes * 60 + *seconds;
-  const Wide scaled = Wide{whole} * power_of_ten(decimals) + fraction;
-  return tick_at(static_cast<std::uint64_t>(scaled), decimals);
+  // At most 6 * 10^16: within 64 bits.
+  return tick_at(whole * power_of_ten(decimals) + fraction, decimals);
 }
 
 std::string clock_text(std::uint64_t tick) {
-  return minutes_seconds(
-      static_cast<std::uint64_t>(Wide{tick} * kTickNumerator / kTickDenominator));
+  return minutes_seconds(multiply_divide_floor(tick, kTickNumerator, kTickDenominator));
 }
 
 std::string moment_text(std::uint64_t tick) {
+  // A tick lasts 0.055 s, so it holds a reading of two decimals; kMaxDecimals only bounds
+  // the search.
   for (int decimals = 1;; ++decimals) {
-    const Wide start = scaled_start(tick, decimals);
+    const Reading start = reading_at_start(tick, decimals);
     // The first reading of this many decimals in the tick, if the tick holds one.
-    if (scaled_start(tick + 1, decimals) > start) {
-      const Wide unit = power_of_ten(decimals);
+    if (reading_at_start(tick + 1, decimals) > start || decimals == kMaxDecimals) {
       char fraction[16];
       std::snprintf(fraction, sizeof fraction, ".%0*llu", decimals,
-                    static_cast<unsigned long long>(start % unit));
-      return minutes_seconds(static_cast<std::uint64_t>(start / unit)) + fraction;
+                    static_cast<unsigned long long>(start.fraction));
+      return minutes_seconds(start.seconds) + fraction;
     }
   }
 }

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "services/exact_ratio.h"
+
 namespace vortex::services {
 namespace {
 
 constexpr std::uint64_t kNsPerSecond = 1000000000;
 
-// The products outgrow 64 bits after a few hours, so they are formed in 128.
-__extension__ typedef unsigned __int128 Wide;
-
-// Ticks per nanosecond, 1193182 / (65536 * 10^9), as a fraction.
-constexpr Wide kTicksPerNsNumerator = kTickDenominator;
-constexpr Wide kTicksPerNsDenominator = Wide{kTickNumerator} * kNsPerSecond;
+// Ticks per nanosecond, 1193182 / (65536 * 10^9), as a fraction. The products with a count
+// outgrow 64 bits after a few hours, so they are formed exactly (exact_ratio.h).
+constexpr std::uint64_t kTicksPerNsNumerator = kTickDenominator;
+constexpr std::uint64_t kTicksPerNsDenominator = kTickNumerator * kNsPerSecond;
 
 constexpr double kTicksPerMsNumerator = static_cast<double>(kTickDenominator);
 constexpr double kTicksPerMsDenominator = static_cast<double>(kTickNumerator * 1000);
@@ -20,13 +20,11 @@ constexpr double kTicksPerMsDenominator = static_cast<double>(kTickNumerator * 1
 }  // namespace
 
 std::uint64_t ticks_at_ns(std::uint64_t elapsed_ns) {
-  return static_cast<std::uint64_t>(Wide{elapsed_ns} * kTicksPerNsNumerator /
-                                    kTicksPerNsDenominator);
+  return multiply_divide_floor(elapsed_ns, kTicksPerNsNumerator, kTicksPerNsDenominator);
 }
 
 std::uint64_t tick_start_ns(std::uint64_t tick) {
-  return static_cast<std::uint64_t>(
-      (Wide{tick} * kTicksPerNsDenominator + kTicksPerNsNumerator - 1) / kTicksPerNsNumerator);
+  return multiply_divide_ceil(tick, kTicksPerNsDenominator, kTicksPerNsNumerator);
 }
 
 std::uint64_t ticks_at_ms(double elapsed_ms) {

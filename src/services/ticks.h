@@ -36,7 +36,8 @@ constexpr std::uint64_t tick_microseconds(std::uint64_t t) {
 // The ticks begun after elapsed_ns of a real clock: floor(elapsed_ns * 1193182 / (65536 *
 // 10^9)), exact for every 64-bit count.
 std::uint64_t ticks_at_ns(std::uint64_t elapsed_ns);
-// The smallest elapsed_ns at which ticks_at_ns reaches tick.
+// The smallest elapsed_ns at which ticks_at_ns reaches tick; UINT64_MAX for a tick past every
+// 64-bit count (after 335850875661).
 std::uint64_t tick_start_ns(std::uint64_t tick);
 
 // The same for a clock read in milliseconds as a double (the page's): floor(ms * 1193182 /
@@ -46,10 +47,11 @@ std::uint64_t ticks_at_ms(double elapsed_ms);
 // the first millisecond reading at which ticks_at_ms reaches it.
 double tick_start_ms(std::uint64_t tick);
 
-// True once the counter, now at t, has reached tick `wanted`. Drawing takes no virtual time, so
-// tick 0 is reached with tick 1: the screen when time first passes.
-constexpr bool tick_reached(std::uint64_t wanted, std::uint64_t t) {
-  return t >= (wanted == 0 ? 1 : wanted);
+// True once the counter, now at t, has left tick `wanted`: the picture on display during that
+// tick is complete (drawing takes no virtual time, so it is the screen as the counter first
+// passes the tick).
+constexpr bool tick_shown(std::uint64_t wanted, std::uint64_t t) {
+  return t > wanted;
 }
 
 }  // namespace vortex::services

@@ -265,6 +265,18 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--video", "@/run.mkv", "--export-size", "641x480"}, "'641x480' has an odd side"},
            {{"--loop", "--video", "@/run.mp4"}, "--loop cannot be used with --video"},
        }},
+      {"Control characters in a value, shown escaped: the line stays one and steers no terminal.",
+       {
+           {{"--gif", "@/x\x1b]0;T\a/a.gif"}, "'@/x\\x1b]0;T\\x07' does not exist"},
+           {{"--start-at", "\x1b[2J"}, not_a_start("\\x1b[2J")},
+           {{"--speed", "1\n2"}, "--speed: '1\\n2' is not a number"},
+           {{"--png-at", "1\r", "@/a.png"}, "--png-at: tick '1\\r' is not a whole number"},
+           {{"--screenshot-dir",
+             "@/\xc2\x9b"
+             "31m"},
+            "'@/\\u009b31m'"},
+           {{"--scale", "\x7f"}, "--scale: '\\x7f'"},
+       }},
       {"A bad option among good ones: nothing runs.",
        {
            {{"--headless", "--gif", "@/run.gif", "--scale", "0"}, "--scale: '0'"},

@@ -3,6 +3,8 @@
 // nothing on stdout, exit status 2, and no file or directory made or removed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +42,10 @@ TEST(BadCommandLine, IsOneLineNamingTheProblemWithStatus2AndLeavesNothingBehind)
     EXPECT_NE(err.find(shown), std::string::npos) << "wanted: " << shown << "\ngot: " << err;
     EXPECT_NE(err.find("--help"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                            [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); }),
+              1)
+        << "no control character but the line's end: " << err;
     EXPECT_TRUE(testing::slurp(setup.out).empty()) << shown;
     EXPECT_EQ(testing::entries_of(dir.path()), before) << shown << ": the directory changed";
   }

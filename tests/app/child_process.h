@@ -24,6 +24,13 @@
 
 namespace vortex::app::testing {
 
+// Whether the program has its window (a build with -DVORTEX_WINDOW=OFF has none).
+#ifdef VORTEX_HAVE_WINDOW
+inline constexpr bool kWindowBuild = true;
+#else
+inline constexpr bool kWindowBuild = false;
+#endif
+
 struct ChildSetup {
   std::vector<std::string> args;
   std::vector<std::string> env;  // "NAME=value" sets, "NAME" unsets
@@ -130,6 +137,11 @@ inline pid_t spawn(const ChildSetup& setup) {
     ::signal(SIGXFSZ, SIG_DFL);
   }
   if (!setup.cwd.empty() && ::chdir(setup.cwd.c_str()) != 0) std::_Exit(127);
+  // The stop signals as a terminal gives them, whatever the test itself was started with (a
+  // background job of a script ignores SIGINT and SIGQUIT), then those the test ignores.
+  for (const int signal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE}) {
+    ::signal(signal, SIG_DFL);
+  }
   for (const int signal : setup.ignored_signals) ::signal(signal, SIG_IGN);
   for (const int fd : setup.closed_descriptors) ::close(fd);
   if (drops_to_nobody &&

@@ -49,6 +49,17 @@ TEST(Program, VersionIsOneLine) {
   EXPECT_EQ(o.out, "vortex 1.0.0\n");
 }
 
+// A build without the window says how to run it instead, and plays nothing.
+TEST(Program, WithoutAWindowSaysHowToRunInstead) {
+  if (testing::kWindowBuild) GTEST_SKIP() << "this build has the window";
+  const Outcome o = run_vortex({});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "vortex: this build has no window; run it with --headless, --video FILE, --gif FILE "
+            "or --frames DIR\n");
+  EXPECT_TRUE(o.out.empty());
+}
+
 // --- The whole run, and the figures the README publishes, against the reference trace --
 
 using reference::summary;

@@ -69,6 +69,7 @@ constexpr SignalCase kCases[] = {
 // A windowless real-time run: SDL's dummy video driver, named explicitly, as the window host
 // requires. Its two minutes are cut short by the signal.
 TEST(StopSignal, EndsARealTimeRunWith128PlusTheSignal) {
+  if (!vortex::app::testing::kWindowBuild) GTEST_SKIP() << "this build has no window";
   for (const SignalCase& c : kCases) {
     ScratchDirectory dir("vortex_signal");
     ChildSetup setup;
@@ -127,6 +128,7 @@ TEST(StopSignal, StopsAHeadlessExportAndLeavesNoFileOfIt) {
 // nohup starts its command with SIGHUP ignored: they stay ignored, and the other stop signals
 // still stop the run.
 TEST(StopSignal, SignalsInheritedAsIgnoredStayIgnored) {
+  if (!vortex::app::testing::kWindowBuild) GTEST_SKIP() << "this build has no window";
   ScratchDirectory dir("vortex_signal_ignored");
   ChildSetup setup;
   setup.env = {"SDL_VIDEODRIVER=dummy", "DISPLAY", "WAYLAND_DISPLAY"};
@@ -331,6 +333,7 @@ bool have_program(const char* name) {
 // The Pause key stops the demo's clock until another key; a stop signal must still end the
 // run, within a tick, windowed or full screen.
 TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
+  if (!vortex::app::testing::kWindowBuild) GTEST_SKIP() << "this build has no window";
   if (!have_program("Xvfb") || !have_program("xdotool")) {
     GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps.sh test installs both)";
   }
@@ -365,6 +368,7 @@ TEST(StopSignal, EndsAWindowRunPausedByThePauseKey) {
 // scale that fits, what F12 wrote) to /dev/null, not into its X connection, which took the
 // lowest free descriptor: F12 writes its picture and a stop ends the run.
 TEST(StartedWithoutDescriptors, AWindowRunTakesKeysAndStops) {
+  if (!vortex::app::testing::kWindowBuild) GTEST_SKIP() << "this build has no window";
   if (!have_program("Xvfb") || !have_program("xdotool")) {
     GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/install-deps.sh test installs both)";
   }
@@ -416,6 +420,7 @@ TEST(StartedWithoutDescriptors, AWindowRunTakesKeysAndStops) {
 // A run stuck where it cannot look at a stop (Xlib reading an endless authority file while it
 // opens the display) still ends within a second of SIGTERM, with the stop's status and line.
 TEST(StopWatchdog, EndsAWindowRunStuckOpeningTheDisplay) {
+  if (!vortex::app::testing::kWindowBuild) GTEST_SKIP() << "this build has no window";
   if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is missing";
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";

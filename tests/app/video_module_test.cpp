@@ -86,10 +86,11 @@ TEST(VideoModule, WithoutItsModuleTheProgramSaysSoAndMakesNothing) {
     std::filesystem::copy_file(VORTEX_BINARY, binary,
                                std::filesystem::copy_options::overwrite_existing);
     if (beside) std::filesystem::copy_file(VORTEX_VIDEO_MODULE, dir.file("vortex-video.so"));
-    const std::string video = dir.file("run.mp4");
+    // The path quoted with its control characters escaped.
+    const std::string video = dir.file("run\x1b[2J\n.mp4");
     const Outcome o = run_program(binary.string(), short_video(video));
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, refusal(video, "vortex-video.so is not installed"));
+    EXPECT_EQ(o.err, refusal(dir.file("run\\x1b[2J\\n.mp4"), "vortex-video.so is not installed"));
     EXPECT_FALSE(std::filesystem::exists(video));
     // Everything else plays as ever.
     EXPECT_EQ(run_program(binary.string(), {"--headless"}).status, 0);

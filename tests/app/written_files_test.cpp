@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "export/video_reader.h"
 #include "scratch_directory.h"
 
 namespace vortex::app {
@@ -29,6 +31,8 @@ TEST(WrittenFiles, SizesInThreeDigits) {
             "vortex: wrote t.gif (320×200 GIF, 103.64 s, 1.07 MB)");
   EXPECT_EQ(written_line("/dev/null", "320×200 GIF, 103.64 s", nullptr),
             "vortex: wrote /dev/null (320×200 GIF, 103.64 s)");
+  EXPECT_EQ(written_line("a\nb\x1b[2J.gif", "320×200 GIF, 103.64 s", nullptr),
+            "vortex: wrote a\\nb\\x1b[2J.gif (320×200 GIF, 103.64 s)");
 }
 
 std::string size_of(const fs::path& file) {
@@ -69,6 +73,54 @@ TEST(WrittenFiles, TheProgramSaysWhatEachExportMadeAndNothingOfTheStandardOutput
   ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0);
   EXPECT_EQ(testing::slurp(setup.err), "headless run: 2079 waits, 1887 ticks, 103.64 s\n");
   EXPECT_EQ(testing::slurp(setup.out).rfind("GIF89a", 0), 0u);
+}
+
+// What the line says is what the file holds: the picture a tick past the end takes, the length
+// of a constant-rate video whose last frame outlasts the stretch.
+TEST(WrittenFiles, TheLinesSayWhatWasTakenAtTheEndAndHowLongAVideoTrulyLasts) {
+  const testing::ScratchDirectory dir("vortex_written_truth");
+  const std::string past = dir.file("past.png"), end = dir.file("end.png"),
+                    last = dir.file("last.png"), video = dir.file("v.mkv");
+  testing::ChildSetup setup;
+  setup.out = dir.file("out");
+  setup.err = dir.file("err");
+  setup.args = {"--png-at", "99999", past, "--png-at", "1887", end, "--png-at", "1886", last};
+  ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0);
+  EXPECT_EQ(testing::slurp(setup.err),
+            "vortex: wrote " + past +
+                " (320×200 PNG, tick 1887, the end of the run: tick 99999 is past it, " +
+                size_of(past) + ")\n" + "vortex: wrote " + end +
+                " (320×200 PNG, tick 1887, the end of the run, " + size_of(end) + ")\n" +
+                "vortex: wrote " + last + " (320×200 PNG, tick 1886, " + size_of(last) + ")\n");
+  EXPECT_EQ(testing::slurp(past), testing::slurp(end)) << "past the end is the end's picture";
+  EXPECT_NE(testing::slurp(past), testing::slurp(last));
+
+  const struct {
+    std::vector<std::string> stretch;
+    const char* fps;
+    double seconds;
+  } videos[] = {
+      {{"--start-at", "tick:1886"}, "1", 1.0},    // one tick, one whole frame of a second
+      {{"--start-at", "tick:1870"}, "2", 1.0},    // 17 ticks, 0.93 s: two frames
+      {{"--start-at", "tick:1886"}, "25", 0.08},  // 0.055 s: two frames of 0.04 s
+  };
+  for (const auto& v : videos) {
+    SCOPED_TRACE(v.fps);
+    setup.args = v.stretch;
+    for (const std::string a :
+         {"--video", video.c_str(), "--video-fps", v.fps, "--export-size", "320x200"}) {
+      setup.args.push_back(a);
+    }
+    ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0);
+    char length[32];
+    std::snprintf(length, sizeof length, "%.2f s", v.seconds);
+    EXPECT_EQ(testing::slurp(setup.err), "vortex: wrote " + video + " (320×200 FFV1, " + length +
+                                             ", " + size_of(video) + ")\n");
+    exporting::testing::VideoInfo info;
+    std::string error;
+    ASSERT_TRUE(exporting::testing::read_video(video, info, &error)) << error;
+    EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, v.seconds, 0.0015);
+  }
 }
 
 }  // namespace

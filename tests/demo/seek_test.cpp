@@ -292,7 +292,10 @@ TEST(SeekTest, ATableStillFillingLandsAsExactlyFromItsLatestState) {
   EXPECT_FALSE(filling.complete());
   EXPECT_EQ(filling.checkpoints().size(), 1u);
   EXPECT_EQ(filling.timeline().end, kRunTicks);
-  EXPECT_EQ(filling.timeline().scene_at(1500), 1);
+  // The scenes are where a whole run has them before any state has come.
+  EXPECT_EQ(filling.timeline().scene_starts, table().timeline().scene_starts);
+  EXPECT_EQ(filling.timeline().scene_at(1500), 7);
+  EXPECT_EQ(filling.timeline().scene_at(1850), 8);
   // Everything up to the first half of the torus, the state at the run's start included again
   // as the worker sends it.
   std::size_t added = 0;
@@ -304,7 +307,6 @@ TEST(SeekTest, ATableStillFillingLandsAsExactlyFromItsLatestState) {
   ASSERT_EQ(filling.checkpoints().size(), added);
   EXPECT_TRUE(filling.has_scene_start(3));
   EXPECT_FALSE(filling.has_scene_start(4));
-  EXPECT_EQ(filling.timeline().scene_at(1500), 3);
   for (std::uint64_t t : {40ull, 300ull, 600ull, 1300ull}) {
     SeekablePlay play;
     play.states = &filling;

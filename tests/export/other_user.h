@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/scratch_directory.h"
 
@@ -24,11 +25,14 @@ inline bool can_act_as_other_user() {
   return ::geteuid() == 0;
 }
 
-// Runs what in a child process as the other user; true when it returned true there.
-inline bool as_other_user(const std::function<bool()>& what) {
+// Runs what in a child process as the other user, member of the supplementary groups given;
+// true when it returned true there.
+inline bool as_other_user(const std::function<bool()>& what,
+                          const std::vector<gid_t>& groups = {}) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kOtherUser) != 0 ||
+        ::setuid(kOtherUser) != 0) {
       std::_Exit(2);
     }
     std::_Exit(what() ? 0 : 1);

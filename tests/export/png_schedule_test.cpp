@@ -29,21 +29,27 @@ void expect_uniform(const std::string& file, std::array<std::uint8_t, 3> rgb) {
 constexpr std::array<std::uint8_t, 3> kGrey = {170, 170, 170};  // 42 * 255 / 63
 constexpr std::array<std::uint8_t, 3> kBlack = {0, 0, 0};
 
-TEST_F(StartUpRun, PicturesShowTheScreenWhenTheirTickIsReachedOrAtTheEnd) {
+TEST_F(StartUpRun, PicturesShowThePictureOnDisplayDuringTheirTickOrTheLastAtTheEnd) {
+  // The grey screen is on display during ticks 0 to 72; the run ends as the counter reaches 73,
+  // so tick 73's picture is the one the end leaves, and so is any later one's.
   PngSchedule schedule({{1000, in_dir("late.png")},
-                        {73, in_dir("last_grey.png")},
+                        {72, in_dir("last_grey.png")},
                         {0, in_dir("first.png")},
+                        {73, in_dir("end.png")},
                         {40, in_dir("middle.png")}});
   host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
   run_start_up_and_end();
   EXPECT_EQ(schedule.written(), 3u);
+  EXPECT_TRUE(std::filesystem::exists(in_dir("last_grey.png")));
+  EXPECT_FALSE(std::filesystem::exists(in_dir("end.png")));
   EXPECT_FALSE(std::filesystem::exists(in_dir("late.png")));
   schedule.finish(host.tick_count(), screen);
-  EXPECT_EQ(schedule.written(), 4u);
+  EXPECT_EQ(schedule.written(), 5u);
   expect_uniform(in_dir("first.png"), kGrey);
   expect_uniform(in_dir("middle.png"), kGrey);
   expect_uniform(in_dir("last_grey.png"), kGrey);
-  expect_uniform(in_dir("late.png"), kBlack);  // cleared, shown through the ramp
+  expect_uniform(in_dir("end.png"), kBlack);  // cleared, shown through the ramp
+  expect_uniform(in_dir("late.png"), kBlack);
   PngImage image;
   ASSERT_TRUE(read_png(in_dir("first.png"), image));
   EXPECT_TRUE(image.has_phys) << "the 5:6 pixel shape is recorded";
@@ -54,7 +60,7 @@ TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnOutputErrorAndLeavesNothing) {
   PngSchedule schedule({{5, in_dir("taken.png")}});
   host.set_tick_listener([&](std::uint64_t t, const gfx::Screen& s) { schedule.on_tick(t, s); });
   EXPECT_THROW(demo::start_up(d), services::OutputError);
-  EXPECT_EQ(host.tick_count(), 5u);
+  EXPECT_EQ(host.tick_count(), 6u) << "tick 5's picture is taken as the counter leaves it";
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1u) << "only the directory in the way";

@@ -1,11 +1,15 @@
 #include "export/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include "app/scratch_directory.h"
+#include "export/other_user.h"
 #include "export/png_reader.h"
 
 namespace vortex::exporting {
@@ -109,14 +113,50 @@ TEST_F(WriteScreenshotTest, RefusesAnEnlargementThatIsNoWholeMultiple) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-// A link to itself under the picture's name: the one line says why, and the link stays.
-TEST_F(WriteScreenshotTest, ReportsALoopOfLinksUnderItsNameInOneLine) {
-  fs::create_symlink("vortex-tick-000005.png", dir_ / "vortex-tick-000005.png");
-  std::string report;
-  EXPECT_FALSE(write_screenshot(screen_, 5, kDefaultShotSize, dir_.string(), &report));
-  EXPECT_EQ(report, "cannot write " + (dir_ / "vortex-tick-000005.png").string() +
-                        ": is a loop of symbolic links");
-  EXPECT_TRUE(fs::is_symlink(dir_ / "vortex-tick-000005.png"));
+// Whatever has the next name, a link above all (one to nowhere, to a file, to itself), is
+// left as it is and F12 takes the next free name: no link is followed, nor its target made.
+// In a sticky directory like /tmp with the links made by its owner, whose links the kernel
+// lets anyone follow, and with F12 run by another user where the test can be one.
+TEST(ScreenshotNextName, WhatHasTheNameIsLeftAsItIsAndTheNextFreeNameIsTaken) {
+  const struct {
+    const char* what;
+    void (*plant)(const fs::path& name, const fs::path& aim);  // aim: a path in a writable dir
+  } cases[] = {
+      {"a link to nowhere",
+       [](const fs::path& name, const fs::path& aim) { fs::create_symlink(aim, name); }},
+      {"a link to a file",
+       [](const fs::path& name, const fs::path& aim) {
+         std::ofstream(aim) << "theirs";
+         ::chmod(aim.c_str(), 0666);
+         fs::create_symlink(aim, name);
+       }},
+      {"a link to itself",
+       [](const fs::path& name, const fs::path&) { fs::create_symlink(name.filename(), name); }},
+      {"a FIFO", [](const fs::path& name, const fs::path&) { ::mkfifo(name.c_str(), 0666); }},
+  };
+  gfx::Screen screen;
+  for (const auto& c : cases) {
+    testing::SharedDirectory shared("vortex_shot_taken");
+    const fs::path open_to_all = shared.outside("open");
+    fs::create_directory(open_to_all);
+    ::chmod(open_to_all.c_str(), 0777);
+    const fs::path aim = open_to_all / "made-through-the-link.png";
+    const fs::path first = shared.path() / "vortex-tick-000005.png";
+    c.plant(first, aim);
+    const std::string before = app::testing::slurp(aim);
+    std::string report;
+    const auto shoot = [&] {
+      return write_screenshot(screen, 5, kDefaultShotSize, shared.path().string(), &report);
+    };
+    const bool shot = testing::can_act_as_other_user() ? testing::as_other_user(shoot) : shoot();
+    EXPECT_TRUE(shot) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(shared.path() / "vortex-tick-000005-1.png")) << c.what;
+    struct stat st {};
+    EXPECT_EQ(::lstat(first.c_str(), &st), 0) << c.what;
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << c.what << ": what had the name is left as it was";
+    EXPECT_EQ(app::testing::slurp(aim), before) << c.what << ": nothing written through the link";
+    EXPECT_EQ(fs::exists(aim), !before.empty()) << c.what << ": the link's target not made";
+  }
 }
 
 TEST_F(WriteScreenshotTest, ReportsAFolderThatCannotBeWritten) {

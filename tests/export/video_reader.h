@@ -129,11 +129,16 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
           const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
           sws_setColorspaceDetails(sws, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
         }
-        out.pixels.assign(static_cast<std::size_t>(frame->width) * frame->height, 0);
-        std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(out.pixels.data())};
+        // Read byte by byte: blue, green, red, unused, whatever the machine's byte order.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frame->width) * frame->height * 4);
+        std::uint8_t* planes[1] = {bytes.data()};
         const int strides[1] = {frame->width * 4};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-        for (std::uint32_t& p : out.pixels) p &= 0xFFFFFFu;
+        out.pixels.assign(bytes.size() / 4, 0);
+        for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+          out.pixels[i] = static_cast<std::uint32_t>(bytes[4 * i + 2]) << 16 |
+                          static_cast<std::uint32_t>(bytes[4 * i + 1]) << 8 | bytes[4 * i];
+        }
       }
       ++info.frames;
       if (each_frame) each_frame(out);

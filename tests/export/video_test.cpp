@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,44 @@ TEST_F(VideoExport, ChaptersAreListedAndEachStartsWithAKeyFrame) {
       }
       if (!f.lossless) {
         EXPECT_LT(key_count, frames.size()) << "not every frame is a key frame";
+      }
+    }
+  }
+}
+
+TEST_F(VideoExport, TheLosslessVideoDecodesToEachColourItWasGiven) {
+  // Four bands whose channels all differ, so that any exchange of bytes shows.
+  const struct {
+    std::array<std::uint8_t, 3> entry;
+    std::uint32_t rgb;
+  } bands[] = {{{63, 0, 0}, 0xFF0000},
+               {{0, 63, 0}, 0x00FF00},
+               {{0, 0, 63}, 0x0000FF},
+               {{63, 21, 42}, 0xFF55AA}};
+  ScriptedRun run;
+  gfx::Screen screen;
+  for (std::size_t b = 0; b < std::size(bands); ++b) {
+    screen.palette.entries[b + 1] = bands[b].entry;
+    for (int y = 0; y < gfx::kScreenHeight; ++y) {
+      for (int x = 0; x < gfx::kScreenWidth / 4; ++x) {
+        testing::put_pixel(screen, static_cast<int>(b) * gfx::kScreenWidth / 4 + x, y,
+                           static_cast<std::uint8_t>(b + 1));
+      }
+    }
+  }
+  run.shown.push_back(screen);
+  VideoSettings settings;
+  settings.format = VideoFormat::mkv;
+  VideoInfo info;
+  const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+  ASSERT_EQ(frames.size(), 1u);
+  const int band_width = info.width / 4;
+  for (std::size_t b = 0; b < std::size(bands); ++b) {
+    for (int y : {0, info.height - 1}) {
+      for (int x : {0, band_width - 1}) {
+        const std::size_t at = static_cast<std::size_t>(y) * info.width +
+                               static_cast<std::size_t>(static_cast<int>(b) * band_width + x);
+        EXPECT_EQ(frames[0].pixels[at], bands[b].rgb) << "band " << b << " at " << x << "," << y;
       }
     }
   }

@@ -1,4 +1,3 @@
-#ifdef VORTEX_HAVE_WINDOW
 #include "gfx/picture_scaler.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +125,3 @@ TEST(PictureScaler, ColumnsBetweenWholeMultiplesAreMixedToo) {
 
 }  // namespace
 }  // namespace vortex::gfx
-#endif

@@ -147,7 +147,8 @@ TEST(DomWatchKey, ThePositionTheLayoutsCharacterPauseAndTheModifiers) {
   EXPECT_EQ(watch_key("KeyK", "K", kDomShift, false).character, 'k') << "in lower case";
   EXPECT_EQ(watch_key("Space", " ", 0, false).character, 0);
   EXPECT_EQ(watch_key("ArrowLeft", "ArrowLeft", 0, false).character, 0);
-  EXPECT_EQ(watch_key("KeyQ", "\u0439", 0, false).character, 0) << "not ASCII: by position";
+  EXPECT_EQ(watch_key("KeyQ", "\u0439", 0, false).character, U'\u0439') << "the whole code point";
+  EXPECT_EQ(watch_key("KeyQ", "Dead", 0, false).character, 0) << "a key's name: by position";
   const WatchKey pause = watch_key("Pause", "Pause", kDomCtrl | kDomAlt, false);
   EXPECT_TRUE(pause.pause_key);
   EXPECT_FALSE(pause.key.has_value());
@@ -158,6 +159,35 @@ TEST(DomWatchKey, ThePositionTheLayoutsCharacterPauseAndTheModifiers) {
   EXPECT_EQ(player_action(watch_key("KeyA", "q", 0, false), true).act, PlayerAct::quit);
   EXPECT_EQ(player_action(watch_key("Digit3", "\"", 0, false), false).seek,
             (demo::SeekRequest{demo::Command::to_tenth, 3}));
+}
+
+// Letters of other layouts are not the player's keys, whatever their code points' low bits or
+// their keys' places on a US keyboard.
+TEST(DomWatchKey, LettersOfOtherLayoutsAreNotThePlayersKeys) {
+  const struct {
+    const char* code;
+    const char* key;
+  } cases[] = {
+      {"Semicolon", "\u00f1"},    // Spanish ñ (low bits: q)
+      {"Backquote", "\u0451"},    // Russian ё (Q)
+      {"KeyF", "\u0430"},         // Russian а (0; at f's place)
+      {"KeyQ", "\u0439"},         // Russian й (9; at q's place)
+      {"KeyS", "\u044b"},         // Russian ы (K)
+      {"BracketLeft", "\u00f0"},  // Icelandic ð (p; at ['s place)
+      {"KeyW", "\u0446"},         // Russian ц (F)
+      {"Semicolon", "\u00e6"},    // Danish æ (f)
+      {"KeyP", "\u00de"},         // Icelandic Þ, upper case
+  };
+  for (const auto& c : cases) {
+    for (const bool paused : {false, true}) {
+      const PlayerAct act = player_action(watch_key(c.code, c.key, 0, false), paused).act;
+      EXPECT_EQ(act, paused ? PlayerAct::ignore : PlayerAct::demo) << c.code << " " << c.key;
+    }
+  }
+  // The same places with the layout's Latin letters are.
+  EXPECT_EQ(player_action(watch_key("KeyQ", "q", 0, false), false).act, PlayerAct::quit);
+  EXPECT_EQ(player_action(watch_key("KeyF", "f", 0, false), false).act,
+            PlayerAct::toggle_fullscreen);
 }
 
 }  // namespace

@@ -122,8 +122,10 @@ TEST(WatchKey, CarriesThePositionTheLayoutsCharacterPauseAndTheModifiers) {
   EXPECT_TRUE(pause.pause_key);
   EXPECT_FALSE(pause.key.has_value());
   EXPECT_EQ(pause.character, 0);
-  const WatchKey cyrillic = watch_key(kQ, 0x439, 0, false);  // not ASCII: by position
-  EXPECT_EQ(cyrillic.character, 0);
+  // A Russian layout's key at q's place types a Cyrillic letter, which is not q.
+  const WatchKey cyrillic = watch_key(kQ, 0x439, 0, false);
+  EXPECT_EQ(cyrillic.character, U'\u0439');
+  EXPECT_EQ(player_action(cyrillic, false).act, PlayerAct::demo);
   const WatchKey held = watch_key(kReturn, '\r', kModRightAlt | kModLeftCtrl, false);
   EXPECT_TRUE(held.alt);
   EXPECT_TRUE(held.ctrl);

@@ -33,6 +33,35 @@ TEST(PageQuery, ReadsTheClockAndTheStopTick) {
   }
 }
 
+// The page's script and its module read the query through one rule: the last value of a key
+// counts, decoded as a form encodes it.
+TEST(PageQuery, TheLastValueCountsPercentDecoded) {
+  const struct {
+    const char* query;
+    const char* key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"?virtual=1&virtual=0", "virtual", "0"},
+      {"?virtual=0&virtual=1", "virtual", "1"},
+      {"?virtual=%31", "virtual", "1"},
+      {"?%76irtual=1", "virtual", "1"},
+      {"?look=a+b%2Bc", "look", "a b+c"},
+      {"?speed=%", "speed", "%"},
+      {"?speed=%4", "speed", "%4"},
+      {"?speed=%zz2", "speed", "%zz2"},
+      {"?virtual", "virtual", ""},
+      {"?virtual=1&stop=5", "look", std::nullopt},
+      {"?virtualx=1", "virtual", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page_query_value(c.query, c.key), c.value) << c.query << " " << c.key;
+  }
+  EXPECT_FALSE(parse_page_query("?virtual=1&virtual=0").options.virtual_clock);
+  EXPECT_TRUE(parse_page_query("?virtual=%31").options.virtual_clock);
+  EXPECT_EQ(parse_page_query("?speed=%32").options.speed, 2.0);
+  EXPECT_EQ(parse_page_query("?virtual=maybe&virtual=1").error, "") << "the last counts";
+}
+
 TEST(PageQuery, ReadsTheDisplayAndTheSpeed) {
   const PageOptionsResult plain = parse_page_query("");
   EXPECT_TRUE(plain.options.osd);
@@ -60,6 +89,8 @@ TEST(PageQuery, RefusesValuesItCannotRead) {
       {"?speed=8", "speed: '8' is not a number from 0.25 to 4"},
       {"?speed=", "speed: '' is not a number from 0.25 to 4"},
       {"?speed=1e0", "speed: '1e0' is not a number from 0.25 to 4"},
+      {"?speed=1.2.5", "speed: '1.2.5' is not a number from 0.25 to 4"},
+      {"?stop=1%0A2", "stop: '1\\x0A2' is not a whole number >= 0"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
 }

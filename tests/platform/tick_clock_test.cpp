@@ -72,13 +72,6 @@ TEST(TickClock, StandsStillWhileHeldWhetherPausedOrNot) {
   EXPECT_EQ(clock.elapsed_ns(15 * kSecond), 7 * kSecond);
 }
 
-}  // namespace
-}  // namespace vortex::platform
-#endif
-
-namespace vortex::platform {
-namespace {
-
 TEST(TickClock, JumpsToATickPlayingOrPaused) {
   TickClock clock(1000);
   clock.jump_to(1139, 5000);
@@ -138,3 +131,4 @@ TEST(TickClock, RunsAtItsSpeedFromWhenItWasSet) {
 
 }  // namespace
 }  // namespace vortex::platform
+#endif

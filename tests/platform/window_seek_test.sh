@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Seeking in the window on a virtual X display, driven with xdotool as a watcher would: paused,
 # every seek (Left, Right, Page Up, Page Down, Home, '.', ',') lands on the picture on display
-# during the tick T the F12 screenshot is named by (`vortex --png-at T+1`'s), in every scene;
+# during the tick T the F12 screenshot is named by (`vortex --png-at T`'s), in every scene;
 # a step forward then back gives the same picture; Pause toggles; the title names the scene,
 # the time and the pause; switches of full screen with no window manager keep the title, F12
 # and the picture at one tick; SIGTERM while paused ends the run; the window never opens larger
@@ -23,11 +23,11 @@ start_display 1280x1024
 # shellcheck source=window_driver.sh
 source "$(dirname "$0")/window_driver.sh"
 
-# The screenshot is the picture on display during its tick: --png-at's of the tick after.
+# The screenshot is the picture on display during its tick, --png-at's of the same tick.
 expect_png_at() {
   ((tick >= 0)) || return 0
-  "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
-  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $((tick + 1))'s"
+  "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
+  cmp -s "$shot" "$scratch/ref.png" || fail "$1: the picture at tick $tick is not --png-at $tick's"
 }
 
 echo "-- paused, seeks across every scene land on --png-at of their tick"
@@ -125,13 +125,13 @@ for speed in 1 4; do
     shoot_after
     title_tick="$(title | sed -n 's/.* tick \([0-9]*\) (paused)$/\1/p')"
     stop_run
-    "$vortex" --png-at "$((tick + 1))" "$scratch/ref.png" >/dev/null
+    "$vortex" --png-at "$tick" "$scratch/ref.png" >/dev/null
     if [[ "$title_tick" == "$tick" ]] && cmp -s "$shot" "$scratch/ref.png"; then
       matched=yes
       break
     fi
   done
-  [[ -n "$matched" ]] || fail "--speed $speed: after six switches the title said tick $title_tick, F12 named $tick and its picture is not --png-at $((tick + 1))'s"
+  [[ -n "$matched" ]] || fail "--speed $speed: after six switches the title said tick $title_tick, F12 named $tick and its picture is not --png-at $tick's"
 done
 
 echo "-- window sizes on a 1280x1024 display"

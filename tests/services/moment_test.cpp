@@ -75,8 +75,18 @@ TEST(MomentTest, ClockTextIsTheWholeSecondsAtTheTickStart) {
   const struct {
     std::uint64_t tick;
     const char* text;
-  } cases[] = {{0, "0:00"},    {18, "0:00"},   {19, "0:01"},   {564, "0:30"},   {565, "0:31"},
-               {1092, "0:59"}, {1093, "1:00"}, {1887, "1:43"}, {10923, "9:59"}, {10924, "10:00"}};
+  } cases[] = {{0, "0:00"},
+               {18, "0:00"},
+               {19, "0:01"},
+               {564, "0:30"},
+               {565, "0:31"},
+               {1092, "0:59"},
+               {1093, "1:00"},
+               {1887, "1:43"},
+               {10923, "9:59"},
+               {10924, "10:00"},
+               // tick * 65536 outgrows 64 bits here
+               {UINT64_MAX, "16886580303963535:48"}};
   for (const auto& c : cases) EXPECT_EQ(clock_text(c.tick), c.text) << c.tick;
 }
 
@@ -86,6 +96,10 @@ TEST(MomentTest, MomentTextIsTheShortestThatReadsBackAsTheTick) {
   EXPECT_EQ(moment_text(1), "0:00.1");   // 0.0549 to 0.1099 s
   EXPECT_EQ(moment_text(2), "0:00.11");  // 0.1099 to 0.1648 s: no tenth in it
   EXPECT_EQ(moment_text(73), "0:04.01");
+  EXPECT_EQ(moment_text(1092390728), "999999:59.0");  // the last tick six digits of minutes reach
+  // Ticks whose start in hundredths of a second is past 64 bits.
+  EXPECT_EQ(moment_text(9999999999999999999ull), "9154233525704097:40.2");
+  EXPECT_EQ(moment_text(UINT64_MAX - 1), "16886580303963535:48.2");
   for (std::uint64_t tick = 0; tick < 20000; ++tick) {
     const std::string text = moment_text(tick);
     ASSERT_EQ(parse_moment(text), std::optional<std::uint64_t>(tick)) << text;

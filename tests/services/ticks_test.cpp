@@ -58,7 +58,8 @@ TEST(TickStart, IsTheFirstNanosecondOfEachTick) {
                {2, 109850803},
                {18, 988657221},
                {1193182, 65536 * kSecond},
-               {1000000000, 54925401154224587ull}};
+               {1000000000, 54925401154224587ull},
+               {335850875661ull, 18446744073678027326ull}};  // the last tick a count reaches
   for (const auto& c : cases) {
     EXPECT_EQ(tick_start_ns(c.tick), c.ns) << c.tick;
     EXPECT_EQ(ticks_at_ns(c.ns), c.tick);
@@ -66,6 +67,8 @@ TEST(TickStart, IsTheFirstNanosecondOfEachTick) {
       EXPECT_EQ(ticks_at_ns(c.ns - 1), c.tick - 1);
     }
   }
+  EXPECT_EQ(tick_start_ns(335850875662ull), UINT64_MAX);  // past every count
+  EXPECT_EQ(tick_start_ns(UINT64_MAX), UINT64_MAX);
 }
 
 TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
@@ -86,14 +89,13 @@ TEST(TicksAtMs, CountsWholeTicksOf65536Over1193182Seconds) {
   for (const auto& c : cases) EXPECT_EQ(ticks_at_ms(c.ms), c.ticks) << c.ms;
 }
 
-TEST(TickReached, OnceTheCounterHasReachedTheTickAndTickZeroWithTickOne) {
+TEST(TickShown, OnceTheCounterHasLeftTheTick) {
   const struct {
     std::uint64_t wanted, t;
     bool due;
-  } cases[] = {{0, 1, true}, {1, 1, true}, {5, 4, false},
-               {5, 5, true}, {5, 6, true}, {73, 72, false}};
-  for (const auto& c : cases)
-    EXPECT_EQ(tick_reached(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
+  } cases[] = {{0, 0, false}, {0, 1, true},    {1, 1, false}, {5, 5, false},
+               {5, 6, true},  {73, 73, false}, {73, 74, true}};
+  for (const auto& c : cases) EXPECT_EQ(tick_shown(c.wanted, c.t), c.due) << c.wanted << "@" << c.t;
 }
 
 }  // namespace

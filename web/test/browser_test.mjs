@@ -11,6 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { pageChecks } from './page_checks.mjs';
 import { decodePng } from './png_decode.mjs';
 import { serveDirectory } from './static_server.mjs';
 
@@ -180,7 +181,7 @@ async function main() {
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
     });
 
-    // The native program's picture as the counter first reaches t, made once per tick.
+    // The native program's picture of tick t, made once per tick.
     const nativeAt = (t) => {
       if (!existsSync(snapshot(t))) {
         execFileSync(nativeBinary, ['--png-at', String(t), snapshot(t)], { stdio: 'ignore' });
@@ -188,11 +189,10 @@ async function main() {
       return decodePng(readFileSync(snapshot(t)));
     };
     const tickNow = () => page.evaluate(() => window.vortexTick());
-    // Tick t's picture, the one on display during it: the native program's as the counter
-    // leaves t (--png-at t + 1).
+    // Tick t's picture, the one on display during it: the native program's --png-at t.
     const expectCanvasAt = async (t, what) => {
       assert(await tickNow() === t, `${what}: the page is at tick ${await tickNow()}, not ${t}`);
-      const native = nativeAt(t + 1);
+      const native = nativeAt(t);
       try {
         compareRgba(await readCanvas(page), native.rgba, native.width);
       } catch (error) {
@@ -294,9 +294,9 @@ async function main() {
         const file = join(work, name);
         await download.saveAs(file);
         // The native picture of this moment, written by the writer F12 uses.
-        nativeAt(t + 1);
+        nativeAt(t);
         const saved = readFileSync(file);
-        const native = readFileSync(snapshot(t + 1));
+        const native = readFileSync(snapshot(t));
         assert(saved.equals(native), `tick ${t}: the page's file (${saved.length} bytes) is not the ` +
                `native one (${native.length} bytes); chunks ${chunkList(saved)} against ${chunkList(native)}`);
       }
@@ -677,6 +677,9 @@ async function main() {
         await page.unroute('**/vortex_states.js');
       }
     });
+
+    await pageChecks({ page, server, check, assert, repo, dist, expectCanvasAt, pressPaused, waitTick,
+                       runLimitMs: RUN_LIMIT_MS });
 
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));

@@ -59,7 +59,7 @@ async function main() {
   try {
     const page = context.pages()[0] || (await context.newPage());
     // Start-up: the first picture and the last state, from the start of the navigation.
-    const starts = { first: [], states: [], virtualFirst: [], linkFirst: [] };
+    const starts = { first: [], states: [], virtualFirst: [], linkFirst: [], tickFirst: [] };
     for (let i = 0; i < loads; ++i) {
       await page.goto(`${server.url}?load=${i}`);
       await page.waitForFunction(() => window.vortexStatesComplete(), null, { timeout: LIMIT_MS });
@@ -71,6 +71,9 @@ async function main() {
       await page.goto(`${server.url}?link=${i}#t=1:30`);
       await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
       starts.linkFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
+      await page.goto(`${server.url}?link=${i}#tick=1850`);
+      await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
+      starts.tickFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
       await page.goto(`${server.url}?virtual=1&load=${i}`);
       await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
       starts.virtualFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
@@ -115,6 +118,7 @@ async function main() {
     const range = (v) => `${ms(median(v))} (${ms(Math.min(...v))} to ${ms(Math.max(...v))})`;
     console.log(`| First picture | ${range(starts.first)} | after the states: ${window ? ms(window.record) : '—'} |`);
     console.log(`| First picture, \`#t=1:30\` | ${range(starts.linkFirst)} | — |`);
+    console.log(`| First picture, \`#tick=1850\` | ${range(starts.tickFirst)} | — |`);
     console.log(`| First picture, \`?virtual=1\` (the module's own start) | ${range(starts.virtualFirst)} | — |`);
     console.log(`| Every state saved (the worker) | ${range(starts.states)} | ${window ? ms(window.record) : '—'} |`);
     console.log('\n## Farthest seek of each stretch (ms), worst per scene: the window\'s fastest CPU time ' +

@@ -3,8 +3,6 @@
 #include <SDL_keycode.h>
 #include <SDL_scancode.h>
 
-#include <cctype>
-
 #include "platform/key_table.h"
 #include "services/key_trap.h"
 
@@ -33,10 +31,9 @@ std::uint8_t status_byte(int sdl_modifiers, bool insert_on) {
 WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool repeat) {
   WatchKey key;
   key.key = pc_key(sdl_scancode);
-  // SDL's key codes of the printable keys are their characters.
-  if (sdl_keycode > ' ' && sdl_keycode < 0x7F) {
-    key.character = static_cast<char>(std::tolower(sdl_keycode));
-  }
+  // SDL's key codes of the printable keys are their characters' code points; the others have
+  // bit 30 set, which no code point has.
+  if (sdl_keycode > 0) key.character = layout_character(static_cast<char32_t>(sdl_keycode));
   key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE;
   key.shift = (sdl_modifiers & KMOD_SHIFT) != 0;
   key.ctrl = (sdl_modifiers & KMOD_CTRL) != 0;

@@ -1,8 +1,7 @@
 #include "platform/web/dom_keys.h"
 
-#include <cctype>
-
 #include "platform/key_table.h"
+#include "platform/osd.h"
 #include "services/key_trap.h"
 
 namespace vortex::platform::web {
@@ -29,9 +28,11 @@ WatchKey watch_key(std::string_view dom_code, std::string_view dom_key, int dom_
                    bool repeat) {
   WatchKey key;
   key.key = pc_key(dom_code);
-  if (dom_key.size() == 1 && dom_key[0] > ' ' && dom_key[0] < 0x7F) {
-    key.character = static_cast<char>(std::tolower(static_cast<unsigned char>(dom_key[0])));
-  }
+  // KeyboardEvent.key is the character the key types, or the key's name ("ArrowLeft",
+  // "Dead"): a character only when it is one code point.
+  std::string_view rest = dom_key;
+  const char32_t first = rest.empty() ? 0 : next_code_point(rest);
+  if (rest.empty()) key.character = layout_character(first);
   key.pause_key = dom_code == "Pause";
   key.shift = (dom_modifiers & kDomShift) != 0;
   key.ctrl = (dom_modifiers & kDomCtrl) != 0;

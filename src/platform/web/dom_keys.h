@@ -34,7 +34,7 @@ std::uint8_t status_byte(int dom_modifiers, bool insert_on);
 bool is_insert(std::string_view dom_code);
 
 // The key as the watcher's rules take it (platform/watching.h): the PC key at the code, the
-// layout's character from KeyboardEvent.key when it is one printable ASCII character, Pause,
+// layout's character from KeyboardEvent.key (UTF-8) when it is one code point, Pause,
 // the modifiers and whether it is a repeat.
 WatchKey watch_key(std::string_view dom_code, std::string_view dom_key, int dom_modifiers,
                    bool repeat);

@@ -16,6 +16,7 @@
 #include "demo/checkpoint.h"
 #include "demo/run.h"
 #include "demo/sequence.h"
+#include "platform/headless_host.h"
 #include "platform/osd.h"
 #include "platform/watching.h"
 #include "platform/web/page_options.h"
@@ -64,6 +65,11 @@ struct Shot {
 };
 Shot g_shot;
 
+// The page's query, as the page hands it over once (location.search), and what it says.
+std::string g_query;
+vortex::platform::web::PageOptionsResult g_page = vortex::platform::web::parse_page_query("");
+std::optional<std::string> g_query_value;
+
 // clang-format off
 EM_JS(void, post_saved_state, (const void* bytes, int size), {
   Module["onSavedState"](HEAPU8.slice(bytes, bytes + size));
@@ -74,7 +80,27 @@ EM_JS(void, post_states_done, (double end), {
 EM_JS(void, report_run_over, (const char* kind, double tick, const char* message), {
   if (Module["onRunOver"]) Module["onRunOver"](UTF8ToString(kind), tick, UTF8ToString(message));
 });
+EM_JS(void, post_trace_wait, (int kind, double ticks, const void* pixels, int pixel_count,
+                              const void* palette), {
+  Module["onTraceWait"](kind, ticks, HEAPU8.subarray(pixels, pixels + pixel_count),
+                        HEAPU8.subarray(palette, palette + 768));
+});
+EM_JS(void, post_trace_end, (double ticks, const void* pixels, int pixel_count,
+                             const void* palette), {
+  Module["onTraceEnd"](ticks, HEAPU8.subarray(pixels, pixels + pixel_count),
+                       HEAPU8.subarray(palette, palette + 768));
+});
 // clang-format on
+
+// Each wait of a run, and its end, with the screen's bytes, for the page's module's trace.
+class TracePoster final : public vortex::services::WaitObserver {
+ public:
+  void on_wait(vortex::services::WaitKind kind, std::uint64_t ticks,
+               const vortex::gfx::Screen& screen) override {
+    post_trace_wait(static_cast<int>(kind), static_cast<double>(ticks), screen.pixels.data(),
+                    static_cast<int>(screen.pixels.size()), screen.palette.entries[0].data());
+  }
+};
 
 void report(const char* kind, std::uint64_t tick, const std::string& message) {
   report_run_over(kind, static_cast<double>(tick), message.c_str());
@@ -83,6 +109,54 @@ void report(const char* kind, std::uint64_t tick, const std::string& message) {
 }  // namespace
 
 extern "C" {
+
+// The page's query: the page writes location.search into a buffer of the size it asks for,
+// then has it read; the module's run and the page's script both go by what this read found
+// (platform/web/page_options.h: the last value of a key counts, percent-decoded).
+EMSCRIPTEN_KEEPALIVE char* vortex_query_buffer(int size) {
+  g_query.assign(static_cast<std::size_t>(size < 0 ? 0 : size), '\0');
+  return g_query.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void vortex_read_query() {
+  g_page = vortex::platform::web::parse_page_query(g_query.c_str());
+}
+
+// What the read found: the one-line error ("" when the query is sound), the virtual clock,
+// the stop tick (-1 for none), and any key's value (the key in the text buffer; null when the
+// key is not there).
+EMSCRIPTEN_KEEPALIVE const char* vortex_query_error() {
+  return g_page.error.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_query_virtual() {
+  return g_page.options.virtual_clock ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_query_stop() {
+  return g_page.options.stop_tick ? static_cast<double>(*g_page.options.stop_tick) : -1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vortex_query_value() {
+  g_text[kTextSize - 1] = '\0';
+  g_query_value = vortex::platform::web::page_query_value(g_query.c_str(), g_text);
+  return g_query_value ? g_query_value->c_str() : nullptr;
+}
+
+// The whole run on the virtual clock, each wait and the end told to the module's onTraceWait
+// and onTraceEnd with the screen's pixels and palette: the trace of the program's --trace,
+// which web/test/whole_trace.mjs prints. Returns the run's exit status.
+EMSCRIPTEN_KEEPALIVE int vortex_whole_trace() {
+  vortex::platform::HeadlessHost host;
+  vortex::demo::Run run(host);
+  TracePoster poster;
+  run.observe(&poster);
+  const vortex::demo::RunOutcome outcome = run.play();
+  run.observe(nullptr);
+  post_trace_end(static_cast<double>(host.tick_count()), run.screen.pixels.data(),
+                 static_cast<int>(run.screen.pixels.size()), run.screen.palette.entries[0].data());
+  return outcome.exit_status();
+}
 
 EMSCRIPTEN_KEEPALIVE char* vortex_key_code_buffer() {
   return g_key_code;
@@ -166,8 +240,8 @@ EMSCRIPTEN_KEEPALIVE double vortex_tick() {
 }
 
 // The page's controls: pause, seek to a tick, and what the timeline and status show. Seeks
-// act at the next pass of a wait, within a tick; the timeline is known once the run has
-// saved its states (vortex_run_end() is 0 until then).
+// act at the next pass of a wait, within a tick; the timeline (the scenes' starts and the
+// run's end) is the scene table's from the start.
 EMSCRIPTEN_KEEPALIVE void vortex_toggle_pause() {
   if (g_host && !g_host->options().virtual_clock) g_host->toggle_pause();
 }
@@ -191,8 +265,7 @@ EMSCRIPTEN_KEEPALIVE const char* vortex_scene_name(int scene) {
   return reply(std::string(vortex::demo::scene_name(scene)));
 }
 
-// Where a scene begins: known for every scene once the worker has saved all the states
-// (vortex_states_complete), for those it has reached before.
+// Where a scene begins.
 EMSCRIPTEN_KEEPALIVE double vortex_scene_start(int scene) {
   if (scene < 1 || scene > vortex::demo::kSceneCount) return 0;
   return static_cast<double>(states().timeline().scene_starts[static_cast<std::size_t>(scene - 1)]);
@@ -342,17 +415,15 @@ EMSCRIPTEN_KEEPALIVE double vortex_link_tick() {
 
 int main(int argc, char** argv) {
   using namespace vortex;
-  const platform::web::PageOptionsResult parsed =
-      platform::web::parse_page_query(argc > 1 ? argv[1] : "");
+  const platform::web::PageOptionsResult& parsed = g_page;
   if (!parsed.error.empty()) {
     report("failed", 0, "vortex: " + parsed.error);
     return 1;
   }
   g_host = std::make_unique<WebHost>(parsed.options);
-  g_host->set_states(states());
   // A link's moment opens the page there; the virtual clock plays the whole run as it is.
   const std::optional<std::uint64_t> moment =
-      platform::web::parse_page_moment(argc > 2 ? argv[2] : "");
+      platform::web::parse_page_moment(argc > 1 ? argv[1] : "");
   auto run = parsed.options.virtual_clock
                  ? std::make_unique<demo::Run>(*g_host)
                  : std::make_unique<demo::Run>(

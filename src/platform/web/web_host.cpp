@@ -109,15 +109,8 @@ void WebHost::set_tick(std::uint64_t t) {
   report_landing(static_cast<double>(t));
 }
 
-bool WebHost::request_ready() const {
-  if (!request_) return false;
-  const bool by_scene = request_->command == demo::Command::previous_scene ||
-                        request_->command == demo::Command::next_scene;
-  return !by_scene || states_ == nullptr || states_->complete();
-}
-
 std::optional<demo::SeekRequest> WebHost::take_request() {
-  if (!request_ready()) return std::nullopt;
+  if (!request_) return std::nullopt;
   // The seek's fast-forward starts now: a quick one runs without a break.
   slice_start_ms_ = emscripten_get_now();
   return std::exchange(request_, std::nullopt);
@@ -131,8 +124,7 @@ gfx::Screen WebHost::shown() const {
 }
 
 void WebHost::sit_out_pause() {
-  while (clock_.paused() && !request_ready() && !finished_ && !trapped_ &&
-         !options_.virtual_clock) {
+  while (clock_.paused() && !request_ && !finished_ && !trapped_ && !options_.virtual_clock) {
     wakeable_sleep(kPausedSleepMs);
   }
 }
@@ -161,9 +153,9 @@ void WebHost::forwarding() {
 void WebHost::idle(const gfx::Screen& screen) {
   if (options_.virtual_clock) {
     virtual_clock_.idle(screen);
-    // The same rule as the PNG snapshots: the screen as it stands when the counter first
-    // reaches the tick.
-    if (options_.stop_tick && services::tick_reached(*options_.stop_tick, virtual_clock_.ticks())) {
+    // The same rule as the PNG snapshots: the picture on display during the tick, complete
+    // when the counter first leaves it.
+    if (options_.stop_tick && services::tick_shown(*options_.stop_tick, virtual_clock_.ticks())) {
       present_if_changed(screen);
       throw services::HostStop{};
     }

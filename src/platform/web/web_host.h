@@ -58,11 +58,9 @@ class WebHost final : public demo::PlayerHost {
   void say(std::string text);
   const OsdMessage& osd() const { return osd_; }
   double osd_opacity() const;
-  // A seek from the page's controls or keys, acted on at the next pass of a wait. While the
-  // saved states are still coming in, a seek to the previous or next scene waits for them:
-  // where the scenes begin is known only then.
+  // A seek from the page's controls or keys, acted on at the next pass of a wait (from the
+  // latest state the page has; the scenes' starts are known from the first).
   void request(const demo::SeekRequest& request);
-  void set_states(const demo::CheckpointTable& states) { states_ = &states; }
   std::optional<demo::SeekRequest> take_request() override;
   // The virtual clock plays the whole run as it is.
   bool seekable() const override { return !options_.virtual_clock; }
@@ -88,7 +86,6 @@ class WebHost final : public demo::PlayerHost {
  private:
   void sit_out_pause();
   KeyResult act(const PlayerAction& action);
-  bool request_ready() const;
 
   PageOptions options_;
   PageClock clock_;
@@ -103,7 +100,6 @@ class WebHost final : public demo::PlayerHost {
   // The seek asked for last, which the display names once it has landed.
   std::optional<demo::SeekRequest> sought_;
   std::optional<demo::Timeline> timeline_;
-  const demo::CheckpointTable* states_ = nullptr;
   std::unique_ptr<CanvasFrame> frame_ = std::make_unique<CanvasFrame>();
 };
 
