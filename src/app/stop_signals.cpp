@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 #include "export/output_file.h"
@@ -110,8 +111,14 @@ void install_stop_signals() {
   for (const int signal : kStopSignals) sigaddset(&stops, signal);
   sigaddset(&stops, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &stops, &previous);
-  g_watchdog = new std::thread(watch);
-  g_watching.store(true);
+  try {
+    g_watchdog = new std::thread(watch);
+    g_watching.store(true);
+  } catch (const std::system_error&) {
+    // No thread can start (a limit on the user's processes): the run still honours every
+    // stop at its next wait, only a call stuck in a library is not cut short.
+    g_watchdog = nullptr;
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
   struct sigaction action {};

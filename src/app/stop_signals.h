@@ -11,7 +11,8 @@
 // A run stuck inside a library call (an X connection that never answers) cannot look at the
 // request. A watchdog thread, woken by the signal, gives the run a little under a second; then,
 // or at once on a second stop signal, it removes what the unfinished exports made, prints the
-// stop's line and ends the process with the same status.
+// stop's line and ends the process with the same status. Where no thread can start, the run
+// goes on without it: every stop is still honoured at the run's next wait.
 #pragma once
 
 #include <csignal>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <system_error>
 
 namespace vortex::exporting {
 
@@ -23,12 +24,14 @@ OrderedWork::OrderedWork(unsigned workers) {
   sigset_t before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { work(w); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    stop();
-    throw;
+  // A thread the system will not start (a limit on the user's processes) costs only speed:
+  // the work goes to those that did start, or to the caller's thread.
+  for (unsigned w = 0; w < workers; ++w) {
+    try {
+      threads_.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+      break;
+    }
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

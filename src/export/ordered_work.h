@@ -23,8 +23,8 @@ class OrderedWork {
   // the caller's thread).
   using Job = std::function<void(unsigned worker)>;
 
-  // workers threads; with none, each job runs at once in submit. The threads block every
-  // signal, which the thread that submits handles.
+  // Up to workers threads, as many as the system will start; with none, each job runs at once
+  // in submit. The threads block every signal, which the thread that submits handles.
   explicit OrderedWork(unsigned workers);
   // Jobs not yet started are dropped; those running are finished.
   ~OrderedWork();

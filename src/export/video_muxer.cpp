@@ -121,24 +121,12 @@ bool VideoMuxer::add_chapters() {
   return true;
 }
 
-bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seekable,
-                      std::string* reason) {
-  settings_ = settings;
-  sink_ = sink;
-  seekable_ = seekable;
-  holding_header_ = settings.format == VideoFormat::webm;
-  const VideoCodec& row = video_codec(settings.format);
-  int code = avformat_alloc_output_context2(&format_, nullptr, row.muxer, nullptr);
-  if (code < 0 || format_ == nullptr) return fail_with(av_error_text(code), reason);
-  const AVCodec* encoder = avcodec_find_encoder_by_name(row.encoder);
-  if (encoder == nullptr) return fail_with(std::string("no ") + row.encoder + " encoder", reason);
-  codec_ = avcodec_alloc_context3(encoder);
-  stream_ = avformat_new_stream(format_, nullptr);
-  packet_ = av_packet_alloc();
-  if (codec_ == nullptr || stream_ == nullptr || packet_ == nullptr || !add_chapters()) {
-    return fail_with(std::strerror(ENOMEM), reason);
-  }
-  key_frames_.emplace(settings.chapters, settings.fps);
+bool VideoMuxer::open_codec(const AVCodec& encoder, const VideoCodec& row, int threads,
+                            std::string* reason) {
+  avcodec_free_context(&codec_);
+  codec_ = avcodec_alloc_context3(&encoder);
+  if (codec_ == nullptr) return fail_with(std::strerror(ENOMEM), reason);
+  const VideoSettings& settings = settings_;
   codec_->width = settings.width;
   codec_->height = settings.height;
   codec_->time_base = settings.fps > 0 ? AVRational{1, settings.fps} : kExactTimeBase;
@@ -155,7 +143,7 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   av_reduce(&codec_->sample_aspect_ratio.num, &codec_->sample_aspect_ratio.den,
             4LL * settings.height, 3LL * settings.width, 1 << 16);
   stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
-  codec_->thread_count = 0;
+  codec_->thread_count = threads;
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   codec_->pix_fmt = row.pixels;
   if (codec_->pix_fmt == AV_PIX_FMT_YUV420P) {
@@ -171,9 +159,33 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   if (settings.format == VideoFormat::mkv && settings.height < 4) {
     av_dict_set(&options, "slices", "4", 0);
   }
-  code = avcodec_open2(codec_, encoder, &options);
+  const int code = avcodec_open2(codec_, &encoder, &options);
   av_dict_free(&options);
-  if (code < 0) return fail_with(av_error_text(code), reason);
+  return code >= 0 || fail_with(av_error_text(code), reason);
+}
+
+bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seekable,
+                      std::string* reason) {
+  settings_ = settings;
+  sink_ = sink;
+  seekable_ = seekable;
+  holding_header_ = settings.format == VideoFormat::webm;
+  const VideoCodec& row = video_codec(settings.format);
+  int code = avformat_alloc_output_context2(&format_, nullptr, row.muxer, nullptr);
+  if (code < 0 || format_ == nullptr) return fail_with(av_error_text(code), reason);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(row.encoder);
+  if (encoder == nullptr) return fail_with(std::string("no ") + row.encoder + " encoder", reason);
+  stream_ = avformat_new_stream(format_, nullptr);
+  packet_ = av_packet_alloc();
+  if (stream_ == nullptr || packet_ == nullptr || !add_chapters()) {
+    return fail_with(std::strerror(ENOMEM), reason);
+  }
+  key_frames_.emplace(settings.chapters, settings.fps);
+  // The encoder's own threads, as many as it likes; where none can start (a limit on the
+  // user's processes), on the run's thread alone, a little slower.
+  if (!open_codec(*encoder, row, 0, reason) && !open_codec(*encoder, row, 1, reason)) {
+    return false;
+  }
   code = avcodec_parameters_from_context(stream_->codecpar, codec_);
   if (code < 0) return fail_with(av_error_text(code), reason);
   stream_->time_base = codec_->time_base;

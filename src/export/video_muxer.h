@@ -54,6 +54,9 @@ class VideoMuxer {
   bool close(std::string* reason);
 
  private:
+  // A new codec context for the stream, set up and opened on threads threads (0: the
+  // encoder's choice).
+  bool open_codec(const AVCodec& encoder, const VideoCodec& row, int threads, std::string* reason);
   // Sends one frame (or, with null, the end) and writes the packets that come out.
   bool send(AVFrame* sent, std::string* reason);
   // Why the container failed: the sink's error, or FFmpeg's.

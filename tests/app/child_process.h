@@ -38,7 +38,9 @@ struct ChildSetup {
   std::filesystem::path err;
   std::filesystem::path cwd;  // empty: the test's own
   bool as_nobody = false;     // when run by root, drop to user and group 65534 first
-  int stdout_fd = -1;         // when set, the standard output is this descriptor, not out
+  uid_t as_user = 0;          // when run by root, drop to this user and group (as_nobody's 65534)
+  std::optional<rlim_t> process_limit;  // RLIMIT_NPROC: the user's processes and threads
+  int stdout_fd = -1;                   // when set, the standard output is this descriptor, not out
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE, with SIGXFSZ at its default
   std::vector<int> ignored_signals;       // started with these ignored, as a shell can
   std::vector<int> closed_descriptors;    // started without these (0, 1, 2)
@@ -113,7 +115,8 @@ inline std::vector<std::string> display_env(const std::string& display) {
 }
 
 inline pid_t spawn(const ChildSetup& setup) {
-  const bool drops_to_nobody = setup.as_nobody && ::geteuid() == 0;
+  const uid_t user = setup.as_nobody ? 65534 : setup.as_user;
+  const bool drops_to_nobody = user != 0 && ::geteuid() == 0;
   const std::string binary = !setup.program.empty() ? setup.program
                              : drops_to_nobody      ? binary_for_others()
                                                     : std::string(VORTEX_BINARY);
@@ -144,8 +147,12 @@ inline pid_t spawn(const ChildSetup& setup) {
   }
   for (const int signal : setup.ignored_signals) ::signal(signal, SIG_IGN);
   for (const int fd : setup.closed_descriptors) ::close(fd);
+  if (setup.process_limit) {
+    const rlimit limit{*setup.process_limit, *setup.process_limit};
+    if (::setrlimit(RLIMIT_NPROC, &limit) != 0) std::_Exit(127);
+  }
   if (drops_to_nobody &&
-      (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
     std::_Exit(127);
   }
   std::vector<char*> argv{const_cast<char*>(binary.c_str())};
