@@ -422,10 +422,12 @@ std::string help_text(const CLI::App& cli, int columns) {
       "Keys in the window (the demo itself reads only Escape; the others are the player's, "
       "shown on the picture for a moment and in the title):",
       {{"Escape, q",
-        "End the demo, paused or not (Escape with neither Shift, Ctrl nor Alt held); "
-        "closing the window does the same"},
-       {"Space, k, p, Pause",
-        "Pause and play on; only these end a pause, any other key is then ignored"},
+        "End the demo, paused or not (Escape with neither Shift, Ctrl nor Alt held); in full "
+        "screen Escape leaves full screen, and a second one ends the demo; closing the window "
+        "does the same"},
+       {"Space, k, p, Pause, Play/Pause",
+        "Pause and play on, as a click on the picture does; only these end a pause, any other "
+        "key is then ignored; paused, a mark with the time stays on the picture"},
        {"Shift+Left, Shift+Right", "1 s back, forward"},
        {"Left, Right", "5 s back, forward: exactly where a whole run is at that tick"},
        {"Up, Down", "1 min forward, back"},
@@ -436,7 +438,10 @@ std::string help_text(const CLI::App& cli, int columns) {
        {"Home", "The start of the demo"},
        {"., ,", "Paused: one tick forward, back, staying paused"},
        {"[, ], Backspace", "Half, twice (0.25 to 4 times), normal speed"},
-       {"f, F11, Alt+Enter", "Switch between window and full screen; so does a double-click"},
+       {"f, F11, Alt+Enter",
+        "Switch between window and full screen; so does a double-click, leaving the pause as "
+        "it was"},
+       {"?, F1", "Show the keys over the picture; pressed again, hide them"},
        {"F12",
         "Write the picture on show to vortex-tick-NNNNNN.png in the working directory or "
         "--screenshot-dir, N the demo's tick"}}};

@@ -16,6 +16,7 @@ constexpr PcKey kEscape{0x01, false};
 constexpr PcKey kSpace{0x39, false};
 constexpr PcKey kEnter{0x1C, false};
 constexpr PcKey kBackspace{0x0E, false};
+constexpr PcKey kF1{0x3B, false};
 constexpr PcKey kF11{0x57, false};
 constexpr PcKey kF12{0x58, false};
 constexpr PcKey kLeft{0x4B, true};
@@ -34,6 +35,7 @@ constexpr PcKey kPeriod{0x34, false};
 constexpr PcKey kComma{0x33, false};
 constexpr PcKey kBracketLeft{0x1A, false};
 constexpr PcKey kBracketRight{0x1B, false};
+constexpr PcKey kSlash{0x35, false};
 // Digit 1 to 9, then 0, along the top row.
 constexpr std::uint8_t kDigit1 = 0x02;
 constexpr std::uint8_t kDigit0 = 0x0B;
@@ -65,8 +67,11 @@ PlayerAction toggle(PlayerAct act, bool repeat) {
 }
 
 // The player's action for a key, or none when the key is not the player's.
-std::optional<PlayerAction> players(const WatchKey& key, bool paused) {
+std::optional<PlayerAction> players(const WatchKey& key, bool paused, bool fullscreen) {
   using demo::Command;
+  if (fullscreen && key.key == kEscape && !key.shift && !key.ctrl && !key.alt) {
+    return toggle(PlayerAct::toggle_fullscreen, key.repeat);
+  }
   if (key.pause_key) return toggle(PlayerAct::toggle_pause, key.repeat);
   if (key.alt && !key.ctrl && key.key == kEnter) {
     return toggle(PlayerAct::toggle_fullscreen, key.repeat);
@@ -79,6 +84,9 @@ std::optional<PlayerAction> players(const WatchKey& key, bool paused) {
     return toggle(PlayerAct::toggle_fullscreen, key.repeat);
   }
   if (key.key == kF12) return toggle(PlayerAct::screenshot, key.repeat);
+  if (key.key == kF1 || key.character == '?' || (key.shift && prints(key, '/', kSlash))) {
+    return toggle(PlayerAct::toggle_keys, key.repeat);
+  }
   if (prints(key, 'q', kKeyQ)) return toggle(PlayerAct::quit, key.repeat);
   if (key.key == kLeft)
     return seek(Command::back_by, key.shift ? kShortSeekTicks : demo::kSeekTicks);
@@ -119,8 +127,8 @@ char32_t layout_character(char32_t code_point) {
   return code_point;
 }
 
-PlayerAction player_action(const WatchKey& key, bool paused) {
-  if (const std::optional<PlayerAction> action = players(key, paused)) return *action;
+PlayerAction player_action(const WatchKey& key, bool paused, bool fullscreen) {
+  if (const std::optional<PlayerAction> action = players(key, paused, fullscreen)) return *action;
   if (paused && key.key != kEscape) return {PlayerAct::ignore, {}};
   return {PlayerAct::demo, {}};
 }
@@ -129,6 +137,19 @@ bool release_reaches_demo(const WatchKey& key, bool paused) {
   WatchKey press = key;
   press.repeat = false;
   return player_action(press, paused).act == PlayerAct::demo;
+}
+
+std::string key_help_text() {
+  std::size_t column = 0;
+  for (const KeyHelpRow& row : kKeyHelp) column = std::max(column, row.keys.size());
+  std::string text = "keys (? or F1 to hide)";
+  for (const KeyHelpRow& row : kKeyHelp) {
+    text += '\n';
+    text += row.keys;
+    text.append(column + 2 - row.keys.size(), ' ');
+    text += row.effect;
+  }
+  return text;
 }
 
 double slower(double speed) {
@@ -227,6 +248,10 @@ std::string fullscreen_osd_text(bool fullscreen) {
 
 std::string screenshot_osd_text(const std::string& path) {
   return "screenshot saved: " + path;
+}
+
+std::string pause_mark_text(std::uint64_t tick) {
+  return "\u2016 " + services::clock_text(tick);
 }
 
 }  // namespace vortex::platform

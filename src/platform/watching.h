@@ -24,7 +24,8 @@ struct WatchKey {
   // Cyrillic letter at q's place) is none of them; only a key the host knows no character
   // for goes by position.
   char32_t character = 0;
-  bool pause_key = false;  // the Pause key, which the PC key table leaves to the host
+  // The Pause key, which the PC key table leaves to the host, or a media Play/Pause key.
+  bool pause_key = false;
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
@@ -39,8 +40,9 @@ enum class PlayerAct {
   slower,             // '[': half the speed
   faster,             // ']': twice the speed
   normal_speed,       // Backspace
-  toggle_fullscreen,  // f, F11, Alt+Enter
+  toggle_fullscreen,  // f, F11, Alt+Enter; Escape in full screen
   screenshot,         // F12
+  toggle_keys,        // '?', F1: the keys shown over the picture, or no longer
   quit,               // q: ends the run as Escape does
 };
 
@@ -65,13 +67,41 @@ char32_t layout_character(char32_t code_point);
 // 5 s, Up/Down 1 min; Page Up/Down the scene's start and the next scene; Home the start;
 // digits 0-9 0 % to 90 % of the run; '.' and ',' step a tick while paused; '[' and ']' halve
 // and double the speed, Backspace makes it normal; F12 takes a screenshot. With Ctrl or Alt
-// held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the like).
+// held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the like); '?'
+// (Shift and the key printing '/' where the host knows no '?') and F1 show the keys.
 // Every other key goes to the demo while playing and is ignored while paused, except Escape,
-// which always goes to the demo.
-PlayerAction player_action(const WatchKey& key, bool paused);
+// which always goes to the demo; but in full screen Escape (with neither Shift, Ctrl nor Alt,
+// as the demo takes it) leaves full screen, as a browser's does, and never reaches the demo.
+PlayerAction player_action(const WatchKey& key, bool paused, bool fullscreen = false);
 
 // Whether a key's release goes to the demo: the release of a key whose press went to it.
+// (Escape's, after its press left full screen, is the host's to hold back.)
 bool release_reaches_demo(const WatchKey& key, bool paused);
+
+// The player's keys and what each does, shortly: the display's key help, one line a row.
+struct KeyHelpRow {
+  std::string_view keys;
+  std::string_view effect;
+};
+// At most 38 characters a line with the keys' column, so that it fits the smallest window.
+inline constexpr KeyHelpRow kKeyHelp[] = {
+    {"Space k p click", "pause, play"},
+    {"Left/Right", "5 s back, forward"},
+    {"Shift+Left/Right", "1 s back, forward"},
+    {"Up/Down", "1 min on, back"},
+    {"0 ... 9", "0 % to 90 %"},
+    {"PgUp/PgDn", "this scene, next one"},
+    {"Home", "the start"},
+    {". ,", "paused: +1, -1 tick"},
+    {"[ ] Backspace", "speed /2, x2, 1x"},
+    {"f F11 2 clicks", "full screen"},
+    {"F12", "screenshot"},
+    {"? F1", "these keys"},
+    {"Esc", "full screen off, end"},
+    {"q", "end"},
+};
+// The key help as the display shows it: a heading, then a row a line, the keys in a column.
+std::string key_help_text();
 
 // The speeds the keys step through: halving and doubling between these bounds.
 inline constexpr double kMinSpeed = 0.25;
@@ -109,5 +139,7 @@ std::string speed_osd_text(double speed);
 std::string fullscreen_osd_text(bool fullscreen);
 // "screenshot saved: PATH".
 std::string screenshot_osd_text(const std::string& path);
+// What stays on the display while paused: "‖ 0:31".
+std::string pause_mark_text(std::uint64_t tick);
 
 }  // namespace vortex::platform

@@ -89,7 +89,7 @@ TEST(Help, ListsEveryOptionTheKeysAndTheExitStatuses) {
                            "one PNG per frame",
                            "Keys in the window",
                            "\n  Escape, q ",
-                           "\n  Space, k, p, Pause ",
+                           "\n  Space, k, p, Pause, Play/Pause",
                            "\n  [, ], Backspace ",
                            "\n  f, F11, Alt+Enter ",
                            "\n  0 ... 9 ",

@@ -120,8 +120,11 @@ std::map<std::string, WatchKey> named_keys() {
       {"Backspace", pc(0x0E, false)}, {"F11", pc(0x57, false)},        {"F12", pc(0x58, false)},
       {".", pc(0x34, false, '.')},    {",", pc(0x33, false, ',')},     {"[", pc(0x1A, false, '[')},
       {"]", pc(0x1B, false, ']')},    {"q", pc(0x10, false, 'q')},     {"k", pc(0x25, false, 'k')},
-      {"p", pc(0x19, false, 'p')},    {"f", pc(0x21, false, 'f')},
+      {"p", pc(0x19, false, 'p')},    {"f", pc(0x21, false, 'f')},     {"F1", pc(0x3B, false)},
   };
+  WatchKey question = pc(0x35, false, '/');
+  question.shift = true;
+  keys["?"] = question;
   for (int d = 0; d <= 9; ++d) {
     keys[std::to_string(d)] =
         pc(static_cast<std::uint8_t>(d == 0 ? 0x0B : 0x01 + d), false, static_cast<char>('0' + d));
@@ -129,6 +132,7 @@ std::map<std::string, WatchKey> named_keys() {
   WatchKey pause;
   pause.pause_key = true;
   keys["Pause"] = pause;
+  keys["Play/Pause"] = pause;  // the media key, which the hosts report as Pause
   for (const char* arrow : {"Left", "Right"}) {
     WatchKey shifted = keys[arrow];
     shifted.shift = true;

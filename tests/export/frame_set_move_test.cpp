@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +166,37 @@ TEST(FrameSetMove, TheCleanUpOfAStopWaitsForTheMoveToEnd) {
   testing::slow_renames_in({}, 0ms);
   services::clear_stop_request();
   EXPECT_TRUE(whole_new(dir));
+  EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
+}
+
+// The disk goes away in the middle of the move, so that even the undoing fails: the files of
+// DIR already swapped out stay in the private directory, which keeps them whatever removes
+// unfinished outputs later, and the line says where they are.
+TEST(FrameSetMove, AnUndoingThatFailsKeepsTheEarlierFilesAndSaysWhere) {
+  ScratchDirectory scratch("vortex_set_move_undo_fails");
+  const fs::path dir = scratch.path() / "frames";
+  earlier_set(dir);
+  OutputDirectory set;
+  std::string error;
+  ASSERT_TRUE(new_set(set, dir, &error)) << error;
+  fs::path private_dir;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(".vortex-")) private_dir = entry.path();
+  }
+  testing::fail_renames_in(inode_of(dir), 2, EIO);  // a.png and b.png move, then nothing
+  EXPECT_FALSE(set.commit("list.txt", &error));
+  testing::fail_renames_in({}, -1, 0);
+  EXPECT_EQ(error, "cannot write " + (dir / "c.png").string() +
+                       ": Input/output error; the files it replaced under a.png, b.png are kept "
+                       "in " +
+                       private_dir.string());
+  remove_unfinished_outputs();
+  for (const std::string name : {"a.png", "b.png"}) {
+    EXPECT_EQ(slurp(private_dir / name), "earlier " + name);
+  }
+  for (const std::string name : {"c.png", "list.txt"}) {
+    EXPECT_EQ(slurp(dir / name), "earlier " + name);
+  }
   EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
 }
 

@@ -130,6 +130,13 @@ TEST(ScreenshotNextName, WhatHasTheNameIsLeftAsItIsAndTheNextFreeNameIsTaken) {
          ::chmod(aim.c_str(), 0666);
          fs::create_symlink(aim, name);
        }},
+      {"a link into a directory F12 cannot write",
+       [](const fs::path& name, const fs::path& aim) {
+         const fs::path closed = aim.parent_path().parent_path() / "closed";
+         fs::create_directory(closed);
+         ::chmod(closed.c_str(), 0555);
+         fs::create_symlink(closed / "x.png", name);
+       }},
       {"a link to itself",
        [](const fs::path& name, const fs::path&) { fs::create_symlink(name.filename(), name); }},
       {"a FIFO", [](const fs::path& name, const fs::path&) { ::mkfifo(name.c_str(), 0666); }},

@@ -19,10 +19,13 @@ SyncLog& sync_log() {
 
 namespace {
 
-// The directory renames into which are slow, and how slow; set before the calls it slows.
-std::atomic<dev_t> g_slow_dev{0};
-std::atomic<ino_t> g_slow_ino{0};
+// The directory renames from or into which are slowed or failed; set before those calls.
+std::atomic<dev_t> g_troubled_dev{0};
+std::atomic<ino_t> g_troubled_ino{0};
 std::atomic<long> g_slow_ms{0};
+// Renames from or into it that still succeed before they fail (-1: all succeed), and how.
+std::atomic<int> g_renames_left{-1};
+std::atomic<int> g_rename_error{0};
 
 template <typename F>
 F real(const char* name) {
@@ -69,28 +72,42 @@ void note_named(int dir_fd, const char* name, int flags, const char* new_name) {
   if (log.unsynced.count(inode) != 0) log.unsynced_names.push_back(new_name);
 }
 
-bool is_slow_directory(int dir_fd) {
+bool is_troubled_directory(int dir_fd) {
   struct stat st {};
-  return ::fstat(dir_fd, &st) == 0 && st.st_dev == g_slow_dev.load() &&
-         st.st_ino == g_slow_ino.load();
+  return ::fstat(dir_fd, &st) == 0 && st.st_dev == g_troubled_dev.load() &&
+         st.st_ino == g_troubled_ino.load();
 }
 
-// Sleeps the whole delay when a rename is from or into the slow directory, whatever signals
-// come.
-void delay_rename(int old_dir, int new_dir) {
-  const long ms = g_slow_ms.load();
-  if (ms == 0 || (!is_slow_directory(old_dir) && !is_slow_directory(new_dir))) return;
-  timespec left{ms / 1000, (ms % 1000) * 1'000'000};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+// For a rename from or into the directory: sleeps the whole delay, whatever signals come, then
+// says whether the rename is to fail (errno set).
+bool troubled_rename(int old_dir, int new_dir) {
+  if (!is_troubled_directory(old_dir) && !is_troubled_directory(new_dir)) return false;
+  if (const long ms = g_slow_ms.load(); ms != 0) {
+    timespec left{ms / 1000, (ms % 1000) * 1'000'000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
   }
+  int left = g_renames_left.load();
+  while (left > 0 && !g_renames_left.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left != 0) return false;
+  errno = g_rename_error.load();
+  return true;
 }
 
 }  // namespace
 
 void slow_renames_in(const Inode& dir, std::chrono::milliseconds delay) {
-  g_slow_dev.store(dir.first);
-  g_slow_ino.store(dir.second);
+  g_troubled_dev.store(dir.first);
+  g_troubled_ino.store(dir.second);
   g_slow_ms.store(static_cast<long>(delay.count()));
+}
+
+void fail_renames_in(const Inode& dir, int after, int error) {
+  g_troubled_dev.store(dir.first);
+  g_troubled_ino.store(dir.second);
+  g_rename_error.store(error);
+  g_renames_left.store(after);
 }
 
 }  // namespace vortex::exporting::testing
@@ -135,7 +152,7 @@ int syncfs(int fd) {
 int renameat(int old_dir, const char* old_name, int new_dir, const char* new_name) {
   static const auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
   note_named(old_dir, old_name, AT_SYMLINK_NOFOLLOW, new_name);
-  delay_rename(old_dir, new_dir);
+  if (troubled_rename(old_dir, new_dir)) return -1;
   return next(old_dir, old_name, new_dir, new_name);
 }
 
@@ -143,7 +160,7 @@ int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_na
               unsigned flags) {
   static const auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   note_named(old_dir, old_name, AT_SYMLINK_NOFOLLOW, new_name);
-  delay_rename(old_dir, new_dir);
+  if (troubled_rename(old_dir, new_dir)) return -1;
   return next(old_dir, old_name, new_dir, new_name, flags);
 }
 

@@ -31,4 +31,8 @@ SyncLog& sync_log();
 // happens, as on a slow network disk; a delay of zero ends it. Signals do not cut it short.
 void slow_renames_in(const Inode& dir, std::chrono::milliseconds delay);
 
+// Makes every rename from or into dir fail with error once `after` more have succeeded, as a
+// disk that goes away; after -1 ends it.
+void fail_renames_in(const Inode& dir, int after, int error);
+
 }  // namespace vortex::exporting::testing

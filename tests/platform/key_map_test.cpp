@@ -122,6 +122,11 @@ TEST(WatchKey, CarriesThePositionTheLayoutsCharacterPauseAndTheModifiers) {
   EXPECT_TRUE(pause.pause_key);
   EXPECT_FALSE(pause.key.has_value());
   EXPECT_EQ(pause.character, 0);
+  // The media Play/Pause key (SDL's scan code 261, the USB consumer page's) pauses as Pause.
+  constexpr int kAudioPlay = 261;
+  const WatchKey play = watch_key(kAudioPlay, (1 << 30) | kAudioPlay, 0, false);
+  EXPECT_TRUE(play.pause_key);
+  EXPECT_FALSE(play.key.has_value());
   // A Russian layout's key at q's place types a Cyrillic letter, which is not q.
   const WatchKey cyrillic = watch_key(kQ, 0x439, 0, false);
   EXPECT_EQ(cyrillic.character, U'\u0439');

@@ -105,10 +105,69 @@ TEST(OsdFit, KeepsTheEndOfALineTooLongForThePicture) {
   // 320 wide at scale 1: (320 - 8) / 1 - 6 = 306 pixels, 38 characters.
   const std::string fitted = osd_fit(path, 320, 1);
   EXPECT_EQ(fitted.size(), 38u);
-  EXPECT_EQ(fitted.substr(0, 3), "...");
+  EXPECT_EQ(fitted.substr(0, 4), "...o") << "no room for the start: the end of the line";
   EXPECT_EQ(fitted.substr(fitted.size() - 22), "vortex-tick-000112.png");
   EXPECT_EQ(osd_fit("paused", 320, 1), "paused");
   EXPECT_LE(draw_osd(fitted, 1).width + 2 * osd_margin(1), 320);
+}
+
+// A path keeps its file's name whole: whole directories go from the front of the path first;
+// only then is the line cut from the front, the name last.
+TEST(OsdShorten, KeepsTheFilesNameWholeAndShortensTheDirectories) {
+  const std::string line = "screenshot saved: /home/someone/Pictures/vortex-tick-000112.png";
+  const struct {
+    std::size_t fits;
+    const char* shortened;
+  } cases[] = {
+      {line.size(), "screenshot saved: /home/someone/Pictures/vortex-tick-000112.png"},
+      {line.size() - 1, "screenshot saved: /.../someone/Pictures/vortex-tick-000112.png"},
+      {58, "screenshot saved: /.../Pictures/vortex-tick-000112.png"},
+      {50, "screenshot saved: /.../vortex-tick-000112.png"},
+      {44, "...e/someone/Pictures/vortex-tick-000112.png"},
+      {25, "...vortex-tick-000112.png"},
+      {24, "...ortex-tick-000112.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(osd_shorten(line, c.fits), c.shortened) << c.fits;
+    EXPECT_LE(osd_shorten(line, c.fits).size(), c.fits);
+  }
+  // Both files of a screenshot with its enlargement: the names stay, the directories go.
+  const std::string both =
+      "screenshot saved: /media/a b/shots/vortex-tick-000112.png + "
+      "vortex-tick-000112-1600x1200.png";
+  EXPECT_EQ(
+      osd_shorten(both, 86),
+      "screenshot saved: /.../shots/vortex-tick-000112.png + vortex-tick-000112-1600x1200.png");
+  EXPECT_EQ(osd_shorten("paused \xFA tick 570", 5), "...70") << "no path";
+}
+
+TEST(OsdLines, AreDrawnOneBelowTheOtherAndFitDownThePicture) {
+  const OsdLayer one = draw_osd("ab", 1);
+  const OsdLayer two = draw_osd("ab\nlonger", 1);
+  EXPECT_EQ(two.width, one.width + 4 * 8) << "as wide as the longest line";
+  EXPECT_EQ(two.height, one.height + 10) << "a line of 8 pixels and a gap of 2";
+  // The second line's ink is below the first's.
+  const auto ink_rows = [](const OsdLayer& layer) {
+    int first = -1, last = -1;
+    for (int y = 0; y < layer.height; ++y) {
+      for (int x = 0; x < layer.width; ++x) {
+        if (layer.at(x, y) == 0xFFFFFFFF) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    }
+    return std::pair{first, last};
+  };
+  EXPECT_GT(ink_rows(two).second, ink_rows(one).second + 8);
+  // 40 short lines do not fit 720 rows at scale 2: the scale goes down to fit.
+  std::string tall = "x";
+  for (int i = 0; i < 39; ++i) tall += "\nx";
+  EXPECT_EQ(osd_scale(960, 720, std::string("x\nx")), 2);
+  EXPECT_EQ(osd_scale(960, 720, tall), 1);
+  EXPECT_EQ(osd_fit("a/bb/cc/long-name.png\nshort", 8 + 6 + 8 * 19, 1),
+            "a/.../long-name.png\nshort");
+  EXPECT_EQ(osd_characters("one\ntwo \u2016"), "one\ntwo \xBA");
 }
 
 TEST(OsdOpacity, HoldsThenFades) {
@@ -126,6 +185,13 @@ TEST(OsdOpacity, HoldsThenFades) {
   EXPECT_NE(message.version(), first);
   EXPECT_EQ(message.text(), "paused");
   EXPECT_EQ(message.opacity(2000 + kOsdHoldNs + kOsdFadeNs), 0.0);
+  EXPECT_TRUE(message.fades());
+  message.show("keys", 3000, kOsdStays);  // until another message replaces it
+  EXPECT_FALSE(message.fades());
+  EXPECT_EQ(message.opacity(3000 + 3600 * 1000000000ull), 1.0);
+  message.show("playing", 4000);
+  EXPECT_TRUE(message.fades());
+  EXPECT_EQ(message.opacity(4000 + kOsdHoldNs + kOsdFadeNs), 0.0);
 }
 
 }  // namespace

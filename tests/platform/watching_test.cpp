@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "demo/seek.h"
+#include "platform/osd.h"
 
 namespace vortex::platform {
 namespace {
@@ -96,6 +100,10 @@ TEST(PlayerAction, EveryPlayerKeyPlayingAndPaused) {
       {"[", at(0x1A, false, '['), act(PlayerAct::slower)},
       {"]", at(0x1B, false, ']'), act(PlayerAct::faster)},
       {"Backspace", at(0x0E), act(PlayerAct::normal_speed)},
+      {"F1", at(0x3B), act(PlayerAct::toggle_keys)},
+      {"? by its character", at(0x33, false, '?'), act(PlayerAct::toggle_keys)},
+      {"? as Shift+/", with_shift(at(0x35, false, '/')), act(PlayerAct::toggle_keys)},
+      {"? as Shift+/, by position", with_shift(at(0x35)), act(PlayerAct::toggle_keys)},
   };
   for (const auto& c : cases) {
     for (const bool paused : {false, true}) {
@@ -105,16 +113,34 @@ TEST(PlayerAction, EveryPlayerKeyPlayingAndPaused) {
 }
 
 TEST(PlayerAction, OtherKeysReachTheDemoPlayingAndAreIgnoredPausedButEscape) {
-  for (const WatchKey& key : {kA, at(0x1C), at(0x3B), kEscape, at(0x2A)}) {
+  // F2, and '/' without Shift (where '?' is not on it, as on AZERTY's '!' key).
+  for (const WatchKey& key : {kA, at(0x1C), at(0x3C), kEscape, at(0x2A), at(0x35, false, '/'),
+                              with_shift(at(0x35, false, '!'))}) {
     EXPECT_EQ(player_action(key, false).act, PlayerAct::demo) << int(key.key->make_code);
   }
-  for (const WatchKey& key : {kA, at(0x1C), at(0x3B), at(0x2A), at(0x4B)}) {
+  for (const WatchKey& key : {kA, at(0x1C), at(0x3C), at(0x2A), at(0x4B)}) {
     EXPECT_EQ(player_action(key, true).act, PlayerAct::ignore) << int(key.key->make_code);
   }
   EXPECT_EQ(player_action(kEscape, true).act, PlayerAct::demo) << "Escape ends a paused run";
   WatchKey nothing;  // a key the PC keyboard does not have
   EXPECT_EQ(player_action(nothing, false).act, PlayerAct::demo);
   EXPECT_EQ(player_action(nothing, true).act, PlayerAct::ignore);
+}
+
+// In full screen Escape leaves it, as a browser's does, held or not, paused or not; with a
+// modifier it is a key like any other, which the demo's trap ignores.
+TEST(PlayerAction, EscapeInFullScreenLeavesIt) {
+  for (const bool paused : {false, true}) {
+    EXPECT_EQ(player_action(kEscape, paused, true).act, PlayerAct::toggle_fullscreen);
+    EXPECT_EQ(player_action(repeated(kEscape), paused, true).act, PlayerAct::ignore);
+    EXPECT_EQ(player_action(kEscape, paused, false).act, PlayerAct::demo);
+    for (const WatchKey& key : {with_shift(kEscape), with_ctrl(kEscape), with_alt(kEscape)}) {
+      EXPECT_EQ(player_action(key, paused, true).act, PlayerAct::demo);
+    }
+  }
+  // Nothing else changes in full screen.
+  EXPECT_EQ(player_action(kQ, false, true).act, PlayerAct::quit);
+  EXPECT_EQ(player_action(kF, true, true).act, PlayerAct::toggle_fullscreen);
 }
 
 TEST(PlayerAction, StepKeysOnlyWhilePaused) {
@@ -226,6 +252,25 @@ TEST(OsdTexts, NameWhatHappenedAndWhereTheSeekLanded) {
   EXPECT_EQ(fullscreen_osd_text(false), "window");
   EXPECT_EQ(screenshot_osd_text("/home/a b/vortex-tick-000112.png"),
             "screenshot saved: /home/a b/vortex-tick-000112.png");
+  EXPECT_EQ(pause_mark_text(570), "\u2016 0:31");
+  EXPECT_EQ(pause_mark_text(1886), "\u2016 1:43");
+}
+
+// The key help names every key the player acts on, and fits the smallest window whole.
+TEST(KeyHelp, FitsTheSmallestWindowWholeInColumns) {
+  const std::string help = key_help_text();
+  const std::string characters = osd_characters(help);
+  const int scale = osd_scale(320, 240, characters);
+  EXPECT_EQ(osd_fit(characters, 320, scale), characters) << "shortened in a 320x240 window";
+  std::vector<std::string> lines;
+  std::istringstream in(help);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), std::size(kKeyHelp) + 1) << "a heading and a line a row";
+  const std::size_t column = lines[1].find(kKeyHelp[0].effect);
+  for (std::size_t i = 0; i < std::size(kKeyHelp); ++i) {
+    EXPECT_EQ(lines[i + 1].find(kKeyHelp[i].keys), 0u) << lines[i + 1];
+    EXPECT_EQ(lines[i + 1].substr(column), kKeyHelp[i].effect) << "the effects in a column";
+  }
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ stop_run() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Waits up to 5 s for the run started last to end after what ($1) should end it, and checks
+# that it ended with status 0.
+expect_end() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$1 did not end the run"
+    stop_run
+  else
+    wait "$pid" || status=$?
+    [[ "$status" == 0 ]] || fail "status $status after $1"
+  fi
+}
+
 key() { xdotool key --window "$window" "$@"; }
 
 # Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
@@ -47,6 +61,15 @@ shoot_after() {
   tick="$(sed -n 's/^wrote .*vortex-tick-0*\([0-9][0-9]*\).*/\1/p' <<<"$line")"
   [[ -n "$tick" && -f "$shot" ]] || { fail "no screenshot after $*: $line"; tick=-1; }
 }
+
+# The number of pure white pixels in a picture: the on-screen display's ink, which the demo's
+# palette never gives (its brightest colour is 125, 255, 255).
+white_pixels() {
+  convert "$1" -alpha off -fill black +opaque '#FFFFFF' -fill white -opaque '#FFFFFF' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+capture() { import -window root "$1"; }
+same_pixels() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]; }
 
 title() { xprop -id "$window" _NET_WM_NAME | sed 's/^[^"]*"\(.*\)"$/\1/'; }
 

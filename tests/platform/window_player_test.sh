@@ -23,13 +23,6 @@ source "$(dirname "$0")/x_display.sh"
 source "$(dirname "$0")/window_driver.sh"
 start_display 1280x1024
 
-# The number of pure white pixels in a picture: the display's ink, which the demo's palette
-# never gives (its brightest colour is 125, 255, 255).
-white_pixels() {
-  convert "$1" -alpha off -fill black +opaque '#FFFFFF' -fill white -opaque '#FFFFFF' \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-capture() { import -window root "$1"; }
 
 echo "-- the pause keys toggle; other keys, the speed keys and the seeks leave a pause"
 start --start-at face
@@ -97,12 +90,19 @@ expect_switch "f" key f
 expect_switch "f again" key f
 expect_switch "a double-click" double_click
 sleep 0.6
+# A single click pauses and plays on; the first click of a double-click is undone.
 before="$(switches)"
 xdotool click 1
-sleep 0.6
+await_title "vortex — * / 1:43" || fail "a click did not play on: $(title)"
+sleep 0.8
 (($(switches) == before)) || fail "a single click switched full screen"
+xdotool click 1
+await_title "*paused)" || fail "a click did not pause: $(title)"
+sleep 0.8
+paused_title="$(title)"
 expect_switch "a second double-click" double_click
-[[ "$(title)" == *"(paused)" ]] || fail "full screen ended the pause: $(title)"
+sleep 0.3
+[[ "$(title)" == "$paused_title" ]] || fail "a double-click did not leave the pause at its tick: $(title), not $paused_title"
 kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 
@@ -110,16 +110,24 @@ echo "-- the minimum size is in the window's size hints"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q "program specified minimum size: 320 by 240" ||
   fail "no minimum size hint: $(xprop -id "$window" WM_NORMAL_HINTS)"
 
-echo "-- the on-screen display: on the screen, fading, never in F12's file"
+echo "-- the on-screen display: on the screen, fading to the pause's mark, never in F12's file"
 shoot_after 3
 capture "$scratch/osd.png"
 ((tick == 566)) || fail "3 went to $tick"
-(($(white_pixels "$scratch/osd.png") > 100)) || fail "no on-screen display in a capture after a seek"
+seek_ink="$(white_pixels "$scratch/osd.png")"
+((seek_ink > 100)) || fail "no on-screen display in a capture after a seek"
 (($(white_pixels "$shot") == 0)) || fail "the on-screen display is in F12's file"
 [[ -n "${WINDOW_SHOTS:-}" ]] && mkdir -p "$WINDOW_SHOTS" && cp "$scratch/osd.png" "$WINDOW_SHOTS/osd-seek.png"
 sleep 2.5
 capture "$scratch/faded.png"
-(($(white_pixels "$scratch/faded.png") == 0)) || fail "the on-screen display did not fade"
+mark_ink="$(white_pixels "$scratch/faded.png")"
+((mark_ink > 0 && mark_ink * 2 < seek_ink)) ||
+  fail "paused, the display faded to $mark_ink white pixels, not a small mark (the seek's text had $seek_ink)"
+key space
+sleep 2.5
+capture "$scratch/faded.png"
+(($(white_pixels "$scratch/faded.png") == 0)) || fail "the on-screen display did not fade once playing"
+key space
 
 echo "-- q ends the run, paused, with status 0"
 key q || true  # the window may be gone before the key is released
@@ -164,7 +172,6 @@ frame_at() {
   done
   echo "$best"
 }
-same_pixels() { [[ "$(compare -metric AE "$1" "$2" null: 2>&1)" == 0 ]]; }
 # A run that falls behind the tick (a busy machine) draws other pictures than a whole run's, so
 # a scene of light drawing, and a few tries.
 for scene in spiral bath; do

@@ -18,6 +18,13 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Ends the test at once when a tool it drives the display with is missing.
+require_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
+  done
+}
+
 # A display of its own: Xvfb picks a free number and writes it to the descriptor.
 start_display() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &

@@ -34,7 +34,7 @@ WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool re
   // SDL's key codes of the printable keys are their characters' code points; the others have
   // bit 30 set, which no code point has.
   if (sdl_keycode > 0) key.character = layout_character(static_cast<char32_t>(sdl_keycode));
-  key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE;
+  key.pause_key = sdl_scancode == SDL_SCANCODE_PAUSE || sdl_scancode == SDL_SCANCODE_AUDIOPLAY;
   key.shift = (sdl_modifiers & KMOD_SHIFT) != 0;
   key.ctrl = (sdl_modifiers & KMOD_CTRL) != 0;
   key.alt = (sdl_modifiers & KMOD_ALT) != 0;

@@ -21,7 +21,7 @@ std::uint8_t status_byte(int sdl_modifiers, bool insert_on);
 
 // The key as the watcher's rules take it (platform/watching.h): the PC key at the scan code,
 // the layout's character from SDL's key code when it is printable ASCII, Pause, the modifiers
-// and whether it is a repeat.
+// and whether it is a repeat. The media Play/Pause key is a Pause key.
 WatchKey watch_key(int sdl_scancode, int sdl_keycode, int sdl_modifiers, bool repeat);
 
 // The Insert key, whose presses toggle the Insert bit of the status byte.

@@ -114,18 +114,48 @@ struct SdlHost::Impl {
   }
 
   // The display's opacity in steps of 1/32, so that a fade redraws a few dozen times at most.
+  // Paused, once the display has nothing else to say, a mark with the time stays on it.
   void update_osd() {
     if (!osd_on) return;
-    const double opacity = std::round(osd.opacity(now_ns()) * 32) / 32;
-    presenter->show_osd(osd.text(), opacity);
+    const std::uint64_t now = now_ns();
+    const double opacity = std::round(osd.opacity(now) * 32) / 32;
+    if ((opacity > 0 && !osd.text().empty()) || !clock.paused()) {
+      presenter->show_osd(osd.text(), opacity);
+    } else {
+      presenter->show_osd(pause_mark_text(clock.ticks(now)), 1.0);
+    }
   }
 
-  bool osd_fading() const {
-    if (!osd_on) return false;
-    const double opacity = osd.opacity(now_ns());
-    return opacity > 0 && opacity < 1;
+  // Whether the display changes by itself soon, so that a wait must wake to draw it.
+  bool osd_fading() const { return osd_on && osd.fades() && osd.opacity(now_ns()) > 0; }
+
+  void toggle_keys() {
+    if (osd.text() == key_help_text() && osd.opacity(now_ns()) > 0) {
+      osd.show("", now_ns());
+      update_osd();
+    } else {
+      osd.show(key_help_text(), now_ns(), kOsdStays);
+      update_osd();
+    }
   }
-  bool osd_showing() const { return osd_on && osd.opacity(now_ns()) > 0; }
+
+  // A click pauses or plays on; the second click of a double-click undoes what the first did
+  // (back at the tick the first left, had it played on) and switches full screen instead.
+  void click(int clicks) {
+    if (clicks == 1) {
+      clicked_from = clock.paused() ? std::optional(clock.ticks(now_ns())) : std::nullopt;
+      clicked = true;
+      act({PlayerAct::toggle_pause, {}});
+    } else if (clicks == 2) {
+      if (std::exchange(clicked, false)) {
+        act({PlayerAct::toggle_pause, {}});
+        if (clicked_from && clock.ticks(now_ns()) != *clicked_from) {
+          request = demo::SeekRequest{demo::Command::to_tick, *clicked_from};
+        }
+      }
+      act({PlayerAct::toggle_fullscreen, {}});
+    }
+  }
 
   bool deliver(std::uint8_t byte, std::uint8_t status) {
     const bool caught = host.deliver_key_byte(byte, status);
@@ -157,11 +187,9 @@ struct SdlHost::Impl {
         off_the_clock([&] { presenter->redraw(); });
         return false;
       case SDL_MOUSEBUTTONDOWN:
-        // A double-click switches between window and full screen, as in a media player.
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks == 2) {
-          act({PlayerAct::toggle_fullscreen, {}});
-        }
-        return false;
+        // As in a media player: a click pauses, a double-click switches full screen.
+        if (event.button.button == SDL_BUTTON_LEFT && own_window) click(event.button.clicks);
+        return request.has_value();
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         return handle_key(event.key);
@@ -175,8 +203,16 @@ struct SdlHost::Impl {
     const int modifiers = key.keysym.mod;
     const bool pressed = key.type == SDL_KEYDOWN;
     const WatchKey watch = watch_key(scancode, key.keysym.sym, modifiers, key.repeat != 0);
+    const bool escape = watch.key == PcKey{services::kEscapeScanCode, false};
+    // An Escape that left full screen is the player's to its release: its repeats, held a
+    // moment too long, must not end the run in the window.
+    if (escape && escape_left_fullscreen) {
+      if (!pressed) escape_left_fullscreen = false;
+      return false;
+    }
     if (pressed) {
-      const PlayerAction action = player_action(watch, clock.paused());
+      const PlayerAction action = player_action(watch, clock.paused(), fullscreen);
+      if (escape && action.act != PlayerAct::demo) escape_left_fullscreen = true;
       if (action.act != PlayerAct::demo) return act(action);
     } else if (!release_reaches_demo(watch, clock.paused())) {
       return false;
@@ -222,6 +258,9 @@ struct SdlHost::Impl {
     switch (action.act) {
       case PlayerAct::toggle_fullscreen:
         switch_fullscreen();
+        return false;
+      case PlayerAct::toggle_keys:
+        toggle_keys();
         return false;
       case PlayerAct::screenshot:
         // The frame on show, named by the tick in progress.
@@ -279,6 +318,11 @@ struct SdlHost::Impl {
   std::string title;
   OsdMessage osd;
   bool insert_on = false;
+  bool escape_left_fullscreen = false;  // Escape left full screen and is still down
+  // The last click toggled the pause, from a pause at that tick or from playing (none): what a
+  // double-click undoes.
+  bool clicked = false;
+  std::optional<std::uint64_t> clicked_from;
   bool quit = false;
   bool trapped = false;  // a key byte was trapped since the pause was last sat out
   bool fullscreen;
@@ -318,7 +362,7 @@ void SdlHost::idle(const gfx::Screen& screen) {
     const std::uint64_t ns = impl.clock.ns_until_after(impl.reported_tick, now_ns());
     if (ns == 0) return;
     int ms = static_cast<int>(std::min<std::uint64_t>((ns + 999999) / 1000000, 1000));
-    if (impl.osd_showing()) ms = std::min(ms, kFadeStepMs);
+    if (impl.osd_fading()) ms = std::min(ms, kFadeStepMs);
     const bool woke = impl.wait(ms);
     impl.update_osd();
     if (woke) {

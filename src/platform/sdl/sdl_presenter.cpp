@@ -246,7 +246,7 @@ void SdlPresenter::show_osd(const std::string& text, double opacity) {
 SDL_Texture* SdlPresenter::osd_texture(const Rect& picture, Rect* where) {
   if (osd_text_.empty() || osd_opacity_ <= 0) return nullptr;
   const std::string characters = osd_characters(osd_text_);
-  const int scale = osd_scale(picture.width, picture.height, characters.size());
+  const int scale = osd_scale(picture.width, picture.height, characters);
   const std::string line = osd_fit(characters, picture.width, scale);
   const std::string made_for =
       line + '\n' + std::to_string(scale) + 'x' + std::to_string(picture.width);

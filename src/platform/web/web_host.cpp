@@ -237,6 +237,7 @@ KeyResult WebHost::act(const PlayerAction& action) {
       wake_run();
       return KeyResult::taken;
     }
+    case PlayerAct::toggle_keys:  // the page lists its keys itself
     case PlayerAct::ignore:
     case PlayerAct::demo:
       return KeyResult::taken;
