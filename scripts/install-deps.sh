@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcli11-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev libdeflate-dev libcli11-dev
   libavcodec-dev libavformat-dev libavutil-dev
 )
 if [[ "${1:-}" == "test" || "${1:-}" == "bench" ]]; then
