@@ -36,6 +36,7 @@ struct VideoSettings {
   // frame per frame of the run, at its exact time
   int fps = 0;
   bool per_picture = false;
+  bool crt_look = false;  // the monitor's look (gfx/crt_look.h) instead of the sharp picture
   // In order, each starting where the one before ends; a key frame starts each.
   std::vector<VideoChapter> chapters;
 };
