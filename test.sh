@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds vortex and runs every test: the native suite, the
-# window-less build, the browser build in headless Chromium, the sanitizer and valgrind runs
-# and the fuzzers.
+# window-less build, the browser build in headless Chromium, the whole trace on other
+# architectures, the sanitizer and valgrind runs and the fuzzers.
 # FUZZ_SECONDS sets how long each fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,6 +21,9 @@ scripts/check-windowless.sh
 echo "== browser build in headless Chromium"
 web/test.sh | tee "$log"
 browser=$(sed -n 's/^\([0-9]*\) passed, 0 failed$/\1/p' "$log")
+
+echo "== other architectures: the core's whole trace under qemu-user and the page's in node"
+scripts/check-architectures.sh
 
 echo "== sanitizers: the whole suite and a full run under AddressSanitizer and UBSan"
 scripts/check-sanitizers.sh

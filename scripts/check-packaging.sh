@@ -108,7 +108,7 @@ else
   [[ "$(field Version)" == "$version" ]] || fail "Version: $(field Version)"
   # The libraries the binary links, as dpkg-shlibdeps finds them (the GIF is coded without
   # giflib, which only the tests use).
-  for library in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g libavcodec59 \
+  for library in libc6 libstdc++6 libsdl2-2.0-0 libx11-6 libpng16-16 libdeflate0 libavcodec59 \
     libavformat59 libavutil57; do
     field Depends | tr ',' '
 ' | sed 's/ *(.*)//; s/^ *//' | grep -qxF "$library" ||

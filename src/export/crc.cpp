@@ -1,17 +1,15 @@
 #include "export/crc.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace vortex::exporting {
 
 std::uint32_t pixels_crc(const gfx::Screen& screen) {
-  return static_cast<std::uint32_t>(
-      crc32(0L, screen.pixels.data(), static_cast<uInt>(screen.pixels.size())));
+  return libdeflate_crc32(0, screen.pixels.data(), screen.pixels.size());
 }
 
 std::uint32_t palette_crc(const gfx::Screen& screen) {
-  return static_cast<std::uint32_t>(
-      crc32(0L, screen.palette.entries[0].data(), static_cast<uInt>(256 * 3)));
+  return libdeflate_crc32(0, screen.palette.entries[0].data(), 256 * 3);
 }
 
 }  // namespace vortex::exporting

@@ -37,7 +37,7 @@ GifExporter::GifExporter(std::string path, int width, int height, unsigned codin
       work_(coding_threads) {}
 
 unsigned GifExporter::default_coding_threads() {
-  return std::min(available_cores() - 1, 16u);
+  return std::min(available_cores(), 16u);
 }
 
 GifExporter::~GifExporter() {

@@ -41,7 +41,8 @@ class GifExporter final : public Export {
                        unsigned coding_threads = default_coding_threads());
   ~GifExporter() override;
 
-  // One thread for each core but the run's, up to 16.
+  // One thread for each core, up to 16: the run itself takes little of a core, so on two
+  // cores a pool of one would leave the other mostly idle.
   static unsigned default_coding_threads();
 
   // Path's target as the check before the run found it, held until the GIF is in place;

@@ -15,6 +15,7 @@ const VideoCodec& video_codec(VideoFormat format) {
        "libx264",
        AV_PIX_FMT_YUV420P,
        true,
+       true,
        {{"preset", "veryfast"},
         {"tune", "psnr"},
         {"crf", "14"},
@@ -27,6 +28,7 @@ const VideoCodec& video_codec(VideoFormat format) {
        "libvpx-vp9",
        AV_PIX_FMT_YUV420P,
        false,
+       false,
        {{"b", "0"}, {"crf", "24"}, {"deadline", "good"}, {"cpu-used", "5"}, {"row-mt", "1"}},
        nullptr},
       // FFV1, lossless RGB, every frame a key frame.
@@ -34,6 +36,7 @@ const VideoCodec& video_codec(VideoFormat format) {
        "matroska",
        "ffv1",
        AV_PIX_FMT_BGR0,
+       false,
        false,
        {{"level", "3"}, {"slices", "24"}, {"slicecrc", "1"}, {"g", "1"}},
        nullptr},

@@ -19,6 +19,9 @@ struct VideoCodec {
   const char* encoder;      // and of the codec's encoder
   AVPixelFormat pixels;     // what the encoder is given
   bool plans_at_tick_rate;  // with one frame per picture, tell the encoder the ticks' rate
+  // Each of the encoder's threads codes a frame of its own, holding its pictures: their
+  // number is limited (video_plan.h).
+  bool threads_hold_frames;
   // Options of the encoder (FFmpeg's names), in the order they are given.
   std::vector<std::pair<const char*, const char*>> options;
   // The container's options for a stream that cannot seek (written straight); null for none.

@@ -36,6 +36,7 @@
 #include "export/frame_recorder.h"
 #include "export/output_file.h"
 #include "export/video_format.h"
+#include "export/video_plan.h"
 
 namespace vortex::exporting {
 
@@ -49,6 +50,9 @@ class VideoExporter final : public Export {
   void on_tick(std::uint64_t t, const gfx::Screen& screen) override;
   void finish(std::uint64_t end_tick, const gfx::Screen& screen) override;
   void commit() override;
+
+  // The threads and frames a video of these settings takes on this machine.
+  static VideoPlan plan_of(const VideoSettings& settings);
 
   // Told each frame's tick as it is encoded, for a progress line.
   void set_progress(std::function<void(std::uint64_t tick)> progress) {

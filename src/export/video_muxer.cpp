@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -118,16 +119,18 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   stream_ = avformat_new_stream(format_, nullptr);
   packet_ = av_packet_alloc();
   if (stream_ == nullptr || packet_ == nullptr) return fail_with(std::strerror(ENOMEM), reason);
-  // The encoder's own threads, as many as it likes; where none can start (a limit on the
-  // user's processes), on the run's thread alone, a little slower.
-  if (!open_codec(*encoder, row, 0, reason) && !open_codec(*encoder, row, 1, reason)) {
+  // The encoder's threads as planned (or as many as it likes); where none can start (a limit
+  // on the user's processes), on the run's thread alone, a little slower.
+  if (!open_codec(*encoder, row, threads_, reason) && !open_codec(*encoder, row, 1, reason)) {
     return false;
   }
   code = avcodec_parameters_from_context(stream_->codecpar, codec_);
   if (code < 0) return fail_with(av_error_text(code), reason);
   stream_->time_base = codec_->time_base;
 
-  if (frame_to_fill(reason) == nullptr) return false;
+  AVFrame* first = frame_to_fill(reason);
+  if (first == nullptr) return false;
+  give_back(first);
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
   if (buffer == nullptr) return fail_with(std::strerror(ENOMEM), reason);
   format_->pb = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, write_packet,
@@ -149,7 +152,11 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
 
 AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
   for (AVFrame* frame : frames_) {
-    if (av_frame_is_writable(frame)) return frame;
+    if (av_frame_is_writable(frame) &&
+        std::find(lent_.begin(), lent_.end(), frame) == lent_.end()) {
+      lent_.push_back(frame);
+      return frame;
+    }
   }
   AVFrame* frame = av_frame_alloc();
   if (frame == nullptr) {
@@ -157,6 +164,7 @@ AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
     return nullptr;
   }
   frames_.push_back(frame);
+  lent_.push_back(frame);
   frame->format = codec_->pix_fmt;
   frame->width = settings_.width;
   frame->height = settings_.height;
@@ -166,6 +174,11 @@ AVFrame* VideoMuxer::frame_to_fill(std::string* reason) {
     return nullptr;
   }
   return frame;
+}
+
+void VideoMuxer::give_back(AVFrame* frame) {
+  const auto at = std::find(lent_.begin(), lent_.end(), frame);
+  if (at != lent_.end()) lent_.erase(at);
 }
 
 bool VideoMuxer::send(AVFrame* sent, std::string* reason) {

@@ -38,8 +38,12 @@ class VideoMuxer {
   // Opens the codec and the container, writing the header into sink.
   bool open(const VideoSettings& settings, std::FILE* sink, bool seekable, std::string* reason);
   // A frame of the size and pixel format to draw the next picture into: one the encoder no
-  // longer holds, so that no frame's buffers are made afresh.
+  // longer holds and not lent, so that no frame's buffers are made afresh. It stays lent
+  // until given back.
   AVFrame* frame_to_fill(std::string* reason);
+  void give_back(AVFrame* frame);
+  // The encoder's threads (0: its own choice), before open.
+  void set_threads(int threads) { threads_ = threads; }
   // Encodes the frame to show from start to end, in units of the codec's time base (ticks
   // times 65536 without a rate, frames with one), and writes the packets that come out.
   bool encode(AVFrame* frame, std::int64_t start, std::int64_t end, std::string* reason);
@@ -64,6 +68,8 @@ class VideoMuxer {
   AVStream* stream_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::vector<AVFrame*> frames_;  // made as needed, reused once the encoder lets them go
+  std::vector<AVFrame*> lent_;    // those being filled or waiting to be encoded
+  int threads_ = 0;
   std::FILE* sink_ = nullptr;
   bool seekable_ = false;
   int write_errno_ = 0;

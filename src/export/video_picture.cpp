@@ -21,6 +21,21 @@ constexpr std::int32_t kBr = fixed(-0.2126 / 1.8556 * 224 / 255),
 constexpr std::int32_t kRr = fixed(0.5 * 224 / 255), kRg = fixed(-0.7152 / 1.5748 * 224 / 255),
                        kRb = fixed(-0.0722 / 1.5748 * 224 / 255);
 
+std::int32_t red_of(std::uint32_t c) {
+  return static_cast<std::int32_t>(c >> 16 & 0xFF);
+}
+std::int32_t green_of(std::uint32_t c) {
+  return static_cast<std::int32_t>(c >> 8 & 0xFF);
+}
+std::int32_t blue_of(std::uint32_t c) {
+  return static_cast<std::int32_t>(c & 0xFF);
+}
+
+std::uint8_t luma_of(std::uint32_t c) {
+  return static_cast<std::uint8_t>(
+      (16 * kOne + kYr * red_of(c) + kYg * green_of(c) + kYb * blue_of(c) + kOne / 2) >> 16);
+}
+
 }  // namespace
 
 VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels)
@@ -49,9 +64,9 @@ void VideoPicture::convert(const Frame& shown, AVFrame& into) {
   colour(shown);
   if (pixels_ == AV_PIX_FMT_YUV420P) {
     // Whole blocks convert from the screen's colours, others from the enlargement.
-    if (whole_blocks_) return to_yuv420(screen_rgb_, gfx::kScreenWidth, into);
+    if (whole_blocks_) return blocks_to_yuv420(into);
     enlarge(picture_.data(), static_cast<std::size_t>(width_));
-    return to_yuv420(picture_, width_, into);
+    return picture_to_yuv420(into);
   }
   enlarge(picture_.data(), static_cast<std::size_t>(width_));
   to_bgr0(into);
@@ -98,21 +113,19 @@ void VideoPicture::enlarge(std::uint32_t* out, std::size_t stride) {
   }
 }
 
-void VideoPicture::to_yuv420(const std::vector<std::uint32_t>& colours, int columns,
-                             AVFrame& into) {
-  const std::size_t count = colours.size();
+void VideoPicture::blocks_to_yuv420(AVFrame& into) {
+  const std::size_t count = screen_rgb_.size();
   luma_.resize(count);
   blue_.resize(count);
   red_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::int32_t r = colours[i] >> 16 & 0xFF, g = colours[i] >> 8 & 0xFF,
-                       b = colours[i] & 0xFF;
-    luma_[i] =
-        static_cast<std::uint8_t>((16 * kOne + kYr * r + kYg * g + kYb * b + kOne / 2) >> 16);
-    blue_[i] = 128 * kOne + kBr * r + kBg * g + kBb * b;
-    red_[i] = 128 * kOne + kRr * r + kRg * g + kRb * b;
+    const std::uint32_t c = screen_rgb_[i];
+    luma_[i] = luma_of(c);
+    blue_[i] = 128 * kOne + kBr * red_of(c) + kBg * green_of(c) + kBb * blue_of(c);
+    red_[i] = 128 * kOne + kRr * red_of(c) + kRg * green_of(c) + kRb * blue_of(c);
   }
-  // A row that shows the same colours as the one above is a copy of it.
+  const auto block_x = static_cast<std::size_t>(width_ / gfx::kScreenWidth);
+  // Each screen row's luma once, a block's width at a time; the block's other rows copy it.
   for (int y = 0; y < height_; ++y) {
     const auto at = static_cast<std::size_t>(y);
     std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
@@ -120,13 +133,16 @@ void VideoPicture::to_yuv420(const std::vector<std::uint32_t>& colours, int colu
       std::memcpy(out, out - into.linesize[0], static_cast<std::size_t>(width_));
       continue;
     }
-    const std::uint8_t* row = luma_.data() + static_cast<std::size_t>(row_of_[at]) * columns;
-    for (int x = 0; x < width_; ++x) out[x] = row[column_of_[static_cast<std::size_t>(x)]];
+    const std::uint8_t* row =
+        luma_.data() + static_cast<std::size_t>(row_of_[at]) * gfx::kScreenWidth;
+    for (std::size_t x = 0; x < gfx::kScreenWidth; ++x) {
+      std::memset(out + x * block_x, row[x], block_x);
+    }
   }
   for (int y = 0; y < height_ / 2; ++y) {
     const std::size_t at = 2 * static_cast<std::size_t>(y);
-    const std::size_t top = static_cast<std::size_t>(row_of_[at]) * columns;
-    const std::size_t bottom = static_cast<std::size_t>(row_of_[at + 1]) * columns;
+    const std::size_t top = static_cast<std::size_t>(row_of_[at]) * gfx::kScreenWidth;
+    const std::size_t bottom = static_cast<std::size_t>(row_of_[at + 1]) * gfx::kScreenWidth;
     std::uint8_t* cb = into.data[1] + static_cast<std::ptrdiff_t>(y) * into.linesize[1];
     std::uint8_t* cr = into.data[2] + static_cast<std::ptrdiff_t>(y) * into.linesize[2];
     if (y > 0 && row_of_[at] == row_of_[at - 2] && row_of_[at + 1] == row_of_[at - 1]) {
@@ -143,6 +159,59 @@ void VideoPicture::to_yuv420(const std::vector<std::uint32_t>& colours, int colu
                              red_[bottom + left] + red_[bottom + right];
       cb[x] = static_cast<std::uint8_t>((b + 2 * kOne) >> 18);
       cr[x] = static_cast<std::uint8_t>((r + 2 * kOne) >> 18);
+    }
+  }
+}
+
+void VideoPicture::picture_to_yuv420(AVFrame& into) {
+  const auto width = static_cast<std::size_t>(width_);
+  const std::size_t row_bytes = width * sizeof(std::uint32_t);
+  // Most rows of an enlargement repeat the one above, and most pixels the one beside them:
+  // a repeated row is a copy, a repeated pixel takes the luma just worked out.
+  same_row_.assign(static_cast<std::size_t>(height_), false);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint32_t* in = picture_.data() + static_cast<std::size_t>(y) * width;
+    std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
+    if (y > 0 && std::memcmp(in, in - width, row_bytes) == 0) {
+      same_row_[static_cast<std::size_t>(y)] = true;
+      std::memcpy(out, out - into.linesize[0], width);
+      continue;
+    }
+    std::uint32_t last = ~in[0];
+    std::uint8_t luma = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (in[x] != last) {
+        last = in[x];
+        luma = luma_of(last);
+      }
+      out[x] = luma;
+    }
+  }
+  // Each chroma sample from the sums of its four pixels' components (the sum of their four
+  // values, as the conversion is linear).
+  for (int y = 0; y < height_ / 2; ++y) {
+    const std::size_t at = 2 * static_cast<std::size_t>(y);
+    std::uint8_t* cb = into.data[1] + static_cast<std::ptrdiff_t>(y) * into.linesize[1];
+    std::uint8_t* cr = into.data[2] + static_cast<std::ptrdiff_t>(y) * into.linesize[2];
+    if (y > 0 && same_row_[at] && same_row_[at + 1] && same_row_[at - 1]) {
+      std::memcpy(cb, cb - into.linesize[1], width / 2);
+      std::memcpy(cr, cr - into.linesize[2], width / 2);
+      continue;
+    }
+    const std::uint32_t* top = picture_.data() + at * width;
+    const std::uint32_t* bottom = top + width;
+    for (std::size_t x = 0; x < width / 2; ++x) {
+      const std::uint32_t p[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
+      std::int64_t r = 0, g = 0, b = 0;
+      for (const std::uint32_t c : p) {
+        r += red_of(c);
+        g += green_of(c);
+        b += blue_of(c);
+      }
+      cb[x] = static_cast<std::uint8_t>((4 * 128 * kOne + kBr * r + kBg * g + kBb * b + 2 * kOne) >>
+                                        18);
+      cr[x] = static_cast<std::uint8_t>((4 * 128 * kOne + kRr * r + kRg * g + kRb * b + 2 * kOne) >>
+                                        18);
     }
   }
 }

@@ -31,10 +31,11 @@ class VideoPicture {
   void colour(const Frame& shown);
   // The picture at the output size, rows of `stride` pixels from out.
   void enlarge(std::uint32_t* out, std::size_t stride);
-  // The picture, given by `colours` (columns x rows) and the colour each output column and
-  // row shows, to 4:2:0 in into: luma for each output pixel, each chroma sample the mean of
-  // the four pixels it covers.
-  void to_yuv420(const std::vector<std::uint32_t>& colours, int columns, AVFrame& into);
+  // Whole blocks to 4:2:0 from the screen's colours: luma for each screen pixel, each chroma
+  // sample the mean of the four output pixels it covers.
+  void blocks_to_yuv420(AVFrame& into);
+  // The enlargement in picture_ to 4:2:0, the same way from its pixels.
+  void picture_to_yuv420(AVFrame& into);
   // The enlargement (picture_) into the bytes of a BGR0 frame.
   void to_bgr0(AVFrame& into) const;
 
@@ -45,8 +46,9 @@ class VideoPicture {
   std::vector<std::uint32_t> screen_rgb_;  // 0xFFRRGGBB of each screen pixel
   std::vector<std::uint32_t> picture_;     // the enlargement, for RGB and 4:2:0 at other sizes
   std::vector<int> column_of_, row_of_;    // the column and row of the colours each shows
-  std::vector<std::uint8_t> luma_;
-  std::vector<std::int32_t> blue_, red_;  // chroma, not yet rounded
+  std::vector<std::uint8_t> luma_;         // whole blocks: of each screen pixel
+  std::vector<std::int32_t> blue_, red_;   // whole blocks: chroma, not yet rounded
+  std::vector<bool> same_row_;             // the enlargement's rows that repeat the one above
   gfx::PictureScaler scaler_;
 };
 

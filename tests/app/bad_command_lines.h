@@ -103,6 +103,7 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--speed", "nan"}, "--speed: 'nan' is not a number from 0.25 to 4"},
            {{"--speed", "1e0"}, "--speed: '1e0' is not a number from 0.25 to 4"},
            {{"--speed", "."}, "--speed: '.' is not a number from 0.25 to 4"},
+           {{"--speed", "1.5.2"}, "--speed: '1.5.2' is not a number from 0.25 to 4"},
            {{"--speed", ""}, "--speed: '' is not a number from 0.25 to 4"},
            {{"--speed"}, "--speed needs X"},
        }},

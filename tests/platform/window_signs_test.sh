@@ -4,7 +4,8 @@
 # writes the picture alone (--png-at's of the tick after); the media Play/Pause key pauses; the
 # on-screen display lies inside the picture, near its top-left corner, in windows of other
 # shapes (between bars); in full screen Escape leaves full screen and a second one ends the run,
-# and q ends it at once.
+# and q ends it at once; the window's class is the desktop entry's StartupWMClass whatever the
+# program's file is called, and the window has the demo's icon.
 #   tests/platform/window_signs_test.sh VORTEX
 # With WINDOW_SHOTS=DIR the captures of the key help and of the windows of other shapes are
 # kept in DIR.
@@ -104,6 +105,20 @@ start --fullscreen --start-at face
 sleep 0.5
 key q || true
 expect_end "q in full screen"
+
+echo "-- the desktop knows the window: its class and its icon"
+entry="$(dirname "$0")/../../data/org.vortexdemo.vortex.desktop"
+class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+[[ -n "$class" ]] || fail "the desktop entry has no StartupWMClass"
+ln -s "$vortex" "$scratch/demo-under-another-name"
+vortex_file="$vortex"
+vortex="$scratch/demo-under-another-name"
+start --start-at face
+vortex="$vortex_file"
+xprop -id "$window" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$class\", \"$class\"" ||
+  fail "the window's class is not the desktop entry's $class: $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
+stop_run
 
 if ((failures)); then
   echo "window signs checks: $failures FAILED" >&2

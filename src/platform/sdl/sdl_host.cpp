@@ -19,6 +19,7 @@
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/tick_clock.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/x11_window.h"
 #include "platform/watching.h"
 #include "services/output_error.h"
@@ -460,6 +461,7 @@ SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* 
     return nullptr;
   }
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  set_window_icon(window);
   return window;
 }
 
@@ -509,6 +511,11 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
   // The title is UTF-8 ("vortex — torus 0:31"); the window system takes it only when the
   // character type is.
   std::setlocale(LC_CTYPE, "C.UTF-8");
+  // The desktop knows the window by its class on X (the desktop entry's StartupWMClass) and by
+  // its application ID, the desktop entry's name, on Wayland; whatever the program is called.
+  // A class set in the environment stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", "vortex", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.vortexdemo.vortex", 0);
   // Drawing for a screensaver, the program must not hold the screensaver off, as SDL does for
   // its windows by default.
   if (settings.x_window != 0) SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

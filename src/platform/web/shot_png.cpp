@@ -1,28 +1,13 @@
 #include "platform/web/shot_png.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "gfx/display_colour.h"
+#include "services/crc32.h"
 
 namespace vortex::platform::web {
 namespace {
-
-// CRC-32 of the PNG chunks (polynomial 0xedb88320): the page's module has no zlib to ask.
-std::uint32_t crc_update(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  for (const std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xff] ^ (crc >> 8);
-  return crc;
-}
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -35,7 +20,7 @@ void put_chunk(std::vector<std::uint8_t>& out, std::string_view type,
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
   const std::span<const std::uint8_t> covered(out.data() + type_at, out.size() - type_at);
-  put_u32(out, crc_update(0xffffffffu, covered) ^ 0xffffffffu);
+  put_u32(out, services::crc32(covered));
 }
 
 }  // namespace
