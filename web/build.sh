@@ -33,5 +33,9 @@ fi
 
 mkdir -p web/dist
 cp build-web/vortex.js build-web/vortex.wasm "$pako" web/dist/
-cp web/index.html web/vortex_page.js web/vortex_states.js web/favicon.svg web/dist/
+cp web/index.html web/vortex_page.js web/vortex_states.js web/favicon.svg web/manifest.webmanifest \
+   web/service_worker.js web/dist/
+# The installed app's icons: the desktop's.
+cp data/icons/256.png web/dist/icon-256.png
+cp data/icons/512.png web/dist/icon-512.png
 echo "web/dist: $(ls web/dist | tr '\n' ' ')"

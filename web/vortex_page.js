@@ -61,6 +61,7 @@
     if (result) event.preventDefault();
     if (result === 2) toggleFullScreen();
     if (result === 3) saveScreenshot();
+    if (result === 4 && pressed) setKeyMap(keyMap.hidden);
   }
 
   window.addEventListener('keydown', (event) => {
@@ -80,6 +81,46 @@
     sendKey(event, true);
   });
   window.addEventListener('keyup', (event) => sendKey(event, false));
+
+  // --- The keys over the picture (? or F1): the player's key help, the window's rows. -------
+  const keyMap = document.getElementById('keymap');
+  function fillKeyMap() {
+    const list = keyMap.querySelector('.list');
+    if (list.rows.length) return;
+    for (let row = 0; row < module._vortex_key_help_rows(); ++row) {
+      const line = list.insertRow();
+      const keysCell = document.createElement('th');
+      keysCell.textContent = text(module._vortex_key_help_keys(row));
+      line.appendChild(keysCell);
+      line.insertCell().textContent = text(module._vortex_key_help_effect(row));
+    }
+  }
+  function setKeyMap(shown) {
+    if (shown) fillKeyMap();
+    keyMap.hidden = !shown;
+    if (shown) placeOverPicture(keyMap);
+  }
+  keyMap.addEventListener('click', () => setKeyMap(false));
+
+  // What lies over the picture (the keys, the pause mark) is placed on the picture's box.
+  function placeOverPicture(element) {
+    const picture = canvas.getBoundingClientRect();
+    const box = stage.getBoundingClientRect();
+    Object.assign(element.style, {
+      left: (picture.left - box.left) + 'px', top: (picture.top - box.top) + 'px',
+      width: picture.width + 'px', height: picture.height + 'px',
+    });
+  }
+
+  // While paused a small mark with the time stays in the picture's corner (the display's
+  // message fades; this does not).
+  const pauseMark = document.getElementById('pause-mark');
+  function showPauseMark(paused, tick) {
+    pauseMark.hidden = !paused;
+    if (!paused) return;
+    placeOverPicture(pauseMark);
+    pauseMark.querySelector('.mark').textContent = text(module._vortex_pause_mark_text(tick));
+  }
 
   // The module's text: a C string (UTF-8) at the address.
   const utf8 = new TextDecoder();
@@ -126,7 +167,13 @@
   let worker = null;
   function startWorker() {
     if (typeof Worker === 'undefined') return;
-    const started = new Worker('vortex_states.js');
+    let started;
+    try {
+      started = new Worker('vortex_states.js');
+    } catch (error) {
+      workerFailed = true;
+      return;
+    }
     worker = started;
     const stop = () => {
       started.terminate();
@@ -298,10 +345,69 @@
       }
       followLandings();
       showOsd();
+      showPauseMark(paused, tick);
+      if (!keyMap.hidden) placeOverPicture(keyMap);
+      followMediaSession(tick, paused);
     }
     requestAnimationFrame(showStatus);
   }
   requestAnimationFrame(showStatus);
+
+  // --- The system's media controls (the Media Session): play, pause, seeks, scenes. ---------
+  const media = navigator.mediaSession;
+  let mediaShown = '';
+  function followMediaSession(tick, paused) {
+    if (!media) return;
+    const scene = sceneName(module._vortex_scene_at(tick));
+    if (mediaShown !== scene) {
+      mediaShown = scene;
+      media.metadata = new MediaMetadata({
+        title: 'vortex \u2013 ' + scene, artist: 'vortex', album: 'vortex',
+        artwork: [{ src: 'icon-256.png', sizes: '256x256', type: 'image/png' },
+                  { src: 'icon-512.png', sizes: '512x512', type: 'image/png' }],
+      });
+    }
+    media.playbackState = paused ? 'paused' : 'playing';
+    if (media.setPositionState && tick !== mediaTick) {
+      mediaTick = tick;
+      try {
+        media.setPositionState({
+          duration: module._vortex_tick_seconds(runEnd),
+          position: Math.min(module._vortex_tick_seconds(tick), module._vortex_tick_seconds(runEnd)),
+          playbackRate: module._vortex_speed(),
+        });
+      } catch (error) {
+        // A browser that refuses the state keeps the rest of the controls.
+      }
+    }
+  }
+  let mediaTick = -1;
+  function setMediaActions() {
+    if (!media) return;
+    const running = () => module && window.vortexState === 'running' && !virtualClock;
+    const command = (name) => () => {
+      if (!running()) return;
+      putText(name);
+      module._vortex_command();
+    };
+    const actions = {
+      play: () => { if (running() && module._vortex_paused()) togglePause(); },
+      pause: () => { if (running() && !module._vortex_paused()) togglePause(); },
+      seekbackward: command('back'),
+      seekforward: command('forward'),
+      previoustrack: command('previous_scene'),
+      nexttrack: command('next_scene'),
+      seekto: (details) => { if (running()) seek(module._vortex_tick_at_seconds(details.seekTime)); },
+    };
+    for (const [action, handler] of Object.entries(actions)) {
+      try {
+        media.setActionHandler(action, handler);
+      } catch (error) {
+        // An action this browser does not know.
+      }
+    }
+  }
+  setMediaActions();
 
   // The link names the moment on show after every seek, however it was asked for (the
   // timeline, the keys), replacing the page's entry in the history rather than adding one.
@@ -510,6 +616,9 @@
 
   function runOver(kind, tick, words) {
     window.vortexState = kind;
+    setKeyMap(false);
+    pauseMark.hidden = true;
+    if (media) media.playbackState = 'none';
     controls.hidden = true;
     document.title = 'vortex \u2013 ' + kind;
     if (kind === 'stopped' || (wantsStop && kind === 'ended')) {
@@ -597,6 +706,22 @@
     history.replaceState(null, '', linkMoment);
     start('#tick=' + tick);
   });
+  // Opened from disk the browser lets the page load neither its module nor its worker: it says
+  // how to serve it instead.
+  if (location.protocol === 'file:') {
+    controls.hidden = true;
+    window.vortexState = 'failed';
+    message.textContent = 'Opened from a file, the page cannot load its module: serve its folder, ' +
+                          'e.g. python3 -m http.server -d web/dist 8000, and open http://localhost:8000/';
+    over.querySelector('.choices').hidden = true;
+    over.hidden = false;
+    return;
+  }
+  // The service worker keeps the page and its module, so that it plays offline once loaded and
+  // can be installed (manifest.webmanifest).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('service_worker.js').catch(() => {});
+  }
   startWorker();
   start(location.hash);
 })();

@@ -90,7 +90,7 @@ TEST(PageQuery, RefusesValuesItCannotRead) {
       {"?speed=", "speed: '' is not a number from 0.25 to 4"},
       {"?speed=1e0", "speed: '1e0' is not a number from 0.25 to 4"},
       {"?speed=1.2.5", "speed: '1.2.5' is not a number from 0.25 to 4"},
-      {"?stop=1%0A2", "stop: '1\\x0A2' is not a whole number >= 0"},
+      {"?stop=1%0A2", "stop: '1\\n2' is not a whole number >= 0"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
 }

@@ -245,6 +245,11 @@ TEST(OsdTexts, NameWhatHappenedAndWhereTheSeekLanded) {
       {{Command::to_tick, 1139}, 1139, "bath 1:02"},
   };
   for (const auto& c : seeks) EXPECT_EQ(seek_osd_text(c.request, c.landed, timeline), c.text);
+  // The page's table before any saved state has come names the same scenes.
+  const demo::Timeline before_states = demo::CheckpointTable::starting().timeline();
+  for (const auto& c : seeks) {
+    EXPECT_EQ(seek_osd_text(c.request, c.landed, before_states), c.text) << "before the states";
+  }
   EXPECT_EQ(pause_osd_text(true, 570), "paused \u00b7 tick 570");
   EXPECT_EQ(pause_osd_text(false, 570), "playing");
   EXPECT_EQ(speed_osd_text(0.25), "speed 0.25\u00d7");

@@ -119,8 +119,11 @@ async function main() {
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
+    // The service worker would answer the page's requests itself, out of the tests' routes;
+    // the check of the app has a browser of its own with it.
     context = await chromium.launchPersistentContext(profile, {
       executablePath: chromiumPath, headless: true, args, viewport: { width: 1000, height: 600 },
+      serviceWorkers: 'block',
     });
     const page = context.pages()[0] || (await context.newPage());
     const pageErrors = [];
@@ -678,8 +681,10 @@ async function main() {
       }
     });
 
+    const launch = (dir, options) => chromium.launchPersistentContext(dir, {
+      executablePath: chromiumPath, headless: true, args, ...options });
     await pageChecks({ page, server, check, assert, repo, dist, expectCanvasAt, pressPaused, waitTick,
-                       runLimitMs: RUN_LIMIT_MS });
+                       runLimitMs: RUN_LIMIT_MS, launch });
 
     await check('the page raised no script errors', async () => {
       assert(pageErrors.length === 0, pageErrors.join('\n'));

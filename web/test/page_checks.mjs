@@ -2,8 +2,10 @@
 // layouts, the one reading of the query, the scenes before the saved states have come, the
 // speed, input during a long fast-forward, and the page's module over the whole run.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 export async function pageChecks(t) {
   const { page, server, check, assert, repo, dist, expectCanvasAt, pressPaused, waitTick } = t;
@@ -163,6 +165,139 @@ export async function pageChecks(t) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
       await cdp.detach();
       await page.unroute('**/vortex_states.js');
+    }
+  });
+
+  await check('? and F1 show the keys over the picture and hide them', async () => {
+    await running(`${server.url}?keymap`);
+    const seen = () => page.evaluate(() => {
+      const map = document.getElementById('keymap');
+      const a = map.getBoundingClientRect();
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return { shown: !map.hidden && a.width > 0, onPicture: Math.abs(a.left - b.left) < 1 &&
+               Math.abs(a.top - b.top) < 1 && Math.abs(a.width - b.width) < 1 && Math.abs(a.height - b.height) < 1,
+               words: map.textContent, paused: window.vortexPaused(), state: window.vortexState,
+               osd: window.vortexModule()._vortex_osd_version() };
+    });
+    const before = await seen();
+    assert(!before.shown, 'the keys show before they were asked for');
+    for (const key of ['Shift+Slash', 'F1']) {
+      await page.keyboard.press(key);
+      const on = await seen();
+      assert(on.shown && on.onPicture, `${key}: shown ${on.shown}, on the picture ${on.onPicture}`);
+      for (const words of ['pause, play', 'full screen', 'screenshot', 'these keys', 'end']) {
+        assert(on.words.includes(words), `${key}: the keys do not say "${words}"`);
+      }
+      assert(!on.paused && on.state === 'running' && on.osd === before.osd, `${key} reached the player`);
+      await page.keyboard.press(key);
+      assert(!(await seen()).shown, `a second ${key} left the keys shown`);
+    }
+  });
+
+  await check('while paused a mark with the time stays on the picture, after the display has faded', async () => {
+    await running(`${server.url}?mark#tick=570`);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => window.vortexPaused(), null, { timeout: 10000 });
+    // The display's message ("paused") shows, and fades after 1.5 s; the mark stays.
+    await page.waitForFunction(() => Number(document.getElementById('osd').style.opacity) === 1,
+                               null, { timeout: 10000 });
+    await page.waitForFunction(() => Number(document.getElementById('osd').style.opacity) === 0,
+                               null, { timeout: 10000 });
+    const mark = await page.evaluate(() => {
+      const element = document.getElementById('pause-mark');
+      const a = element.querySelector('.mark').getBoundingClientRect();
+      const b = document.getElementById('screen').getBoundingClientRect();
+      return { shown: !element.hidden, text: element.textContent.trim(),
+               inside: a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom,
+               time: window.vortexModule() && document.getElementById('status').textContent };
+    });
+    assert(mark.shown && mark.inside, `the mark: shown ${mark.shown}, inside the picture ${mark.inside}`);
+    const clock = await page.evaluate(() => {
+      const m = window.vortexModule();
+      const address = m._vortex_clock_text(window.vortexTick());
+      let end = address;
+      while (m.HEAPU8[end]) ++end;
+      return new TextDecoder().decode(m.HEAPU8.subarray(address, end));
+    });
+    assert(mark.text.endsWith(clock), `the mark says "${mark.text}", the time is ${clock}`);
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.getElementById('pause-mark').hidden, null, { timeout: 10000 });
+  });
+
+  await check('the Media Session: the scene in its title, the state, the position, and its actions act', async () => {
+    // Each action's handler, as the page gives it to the browser, for the check to call.
+    await page.addInitScript(() => {
+      window.mediaHandlers = {};
+      const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+      navigator.mediaSession.setActionHandler = (action, handler) => {
+        window.mediaHandlers[action] = handler;
+        set(action, handler);
+      };
+      const position = navigator.mediaSession.setPositionState.bind(navigator.mediaSession);
+      navigator.mediaSession.setPositionState = (state) => {
+        window.mediaPosition = state;
+        position(state);
+      };
+    });
+    await running(`${server.url}?media#tick=700`);
+    const session = () => page.evaluate(() => ({
+      title: navigator.mediaSession.metadata && navigator.mediaSession.metadata.title,
+      state: navigator.mediaSession.playbackState, paused: window.vortexPaused(), tick: window.vortexTick(),
+    }));
+    const first = await session();
+    assert(first.title === 'vortex \u2013 face' && first.state === 'playing', `${first.title}, ${first.state}`);
+    await page.evaluate(() => window.mediaHandlers.pause());
+    await page.waitForFunction(() => window.vortexPaused() && navigator.mediaSession.playbackState === 'paused',
+                               null, { timeout: 10000 });
+    await page.evaluate(() => window.mediaHandlers.seekto({ seekTime: 30 }));
+    await waitTick(546);  // the tick in progress at 30 s
+    await page.waitForFunction(() => navigator.mediaSession.metadata.title === 'vortex \u2013 torus', null,
+                               { timeout: 10000 });
+    const at = await page.evaluate(() => window.mediaPosition);
+    assert(Math.abs(at.duration - 103.64) < 0.01 && Math.abs(at.position - 546 * 65536 / 1193182) < 1e-6 &&
+           at.playbackRate === 1, `position state ${JSON.stringify(at)}`);
+    await page.evaluate(() => window.mediaHandlers.nexttrack());
+    await waitTick(656);
+    await page.evaluate(() => window.mediaHandlers.play());
+    await page.waitForFunction(() => !window.vortexPaused() && navigator.mediaSession.playbackState === 'playing',
+                               null, { timeout: 10000 });
+  });
+
+  await check('opened from a file the page says in one line how to serve it', async () => {
+    await page.goto(pathToFileURL(join(dist, 'index.html')).href);
+    await page.waitForFunction(() => window.vortexState === 'failed', null, { timeout: 10000 });
+    const words = await page.locator('#message').textContent();
+    assert(/serve/.test(words) && words.includes('http.server') && !words.includes('\n'), `"${words}"`);
+    assert(await page.locator('#message').isVisible(), 'the line is not on show');
+  });
+
+  await check('the page as an app: a manifest, and once loaded it plays offline', async () => {
+    const profile = mkdtempSync(join(tmpdir(), 'vortex-chromium-app-'));
+    const app = await t.launch(profile, { viewport: { width: 800, height: 600 } });
+    try {
+      const own = app.pages()[0] || (await app.newPage());
+      await own.goto(`${server.url}?app`);
+      await own.waitForFunction(async () => {
+        await navigator.serviceWorker.ready;
+        return !!navigator.serviceWorker.controller;
+      }, null, { timeout: t.runLimitMs });
+      const manifest = await own.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const body = await (await fetch(link.href)).json();
+        const icons = await Promise.all(body.icons.map(async (icon) => (await fetch(icon.src)).ok));
+        return { name: body.name, display: body.display, start: body.start_url, icons };
+      });
+      assert(manifest.name === 'vortex' && manifest.display === 'standalone' && manifest.start,
+             JSON.stringify(manifest));
+      assert(manifest.icons.length >= 2 && manifest.icons.every(Boolean), `icons ${manifest.icons}`);
+      await app.setOffline(true);
+      await own.reload();
+      await own.waitForFunction(() => window.vortexState === 'running' && window.vortexTimes.firstPicture > 0 &&
+                                      window.vortexTick() > 20, null, { timeout: t.runLimitMs });
+      assert(await own.evaluate(() => !navigator.onLine), 'the browser was not offline');
+    } finally {
+      await app.close();
+      rmSync(profile, { recursive: true, force: true });
     }
   });
 

@@ -23,6 +23,7 @@
 #include "platform/web/shot_png.h"
 #include "platform/web/web_host.h"
 #include "services/moment.h"
+#include "services/ticks.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ EMSCRIPTEN_KEEPALIVE int vortex_key_code_size() {
 
 // The event's KeyboardEvent.code is in the key code buffer, its KeyboardEvent.key in the text
 // buffer. Returns 0 when the browser may keep the key, 1 when the page keeps it from the
-// browser, 2 when the page is also to switch full screen, 3 to take a screenshot.
+// browser, 2 when the page is also to switch full screen, 3 to take a screenshot, 4 to show or
+// hide the keys over the picture.
 EMSCRIPTEN_KEEPALIVE int vortex_key_event(int pressed, int repeat, int dom_modifiers) {
   if (!g_host) return 0;
   g_key_code[kKeyCodeSize - 1] = '\0';
@@ -237,6 +239,41 @@ EMSCRIPTEN_KEEPALIVE void vortex_note_screenshot() {
 // The tick in progress, for the page's status.
 EMSCRIPTEN_KEEPALIVE double vortex_tick() {
   return g_host ? static_cast<double>(g_host->ticks_now()) : 0.0;
+}
+
+// The player's keys as the key help over the picture lists them (platform/watching.h): how
+// many rows, each one's keys and what they do; and what stays on the picture while paused.
+EMSCRIPTEN_KEEPALIVE int vortex_key_help_rows() {
+  return static_cast<int>(std::size(vortex::platform::kKeyHelp));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vortex_key_help_keys(int row) {
+  if (row < 0 || row >= vortex_key_help_rows()) return "";
+  return reply(std::string(vortex::platform::kKeyHelp[static_cast<std::size_t>(row)].keys));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vortex_key_help_effect(int row) {
+  if (row < 0 || row >= vortex_key_help_rows()) return "";
+  return reply(std::string(vortex::platform::kKeyHelp[static_cast<std::size_t>(row)].effect));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vortex_pause_mark_text(double tick) {
+  return reply(vortex::platform::pause_mark_text(static_cast<std::uint64_t>(tick < 0 ? 0 : tick)));
+}
+
+// The speed of the run's clock (1 normal), and ticks as seconds of the run and back, for the
+// system's media controls.
+EMSCRIPTEN_KEEPALIVE double vortex_speed() {
+  return g_host ? g_host->speed() : 1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE double vortex_tick_seconds(double tick) {
+  return vortex::services::tick_seconds(static_cast<std::uint64_t>(tick < 0 ? 0 : tick));
+}
+
+// The tick in progress at a time of the run, in seconds.
+EMSCRIPTEN_KEEPALIVE double vortex_tick_at_seconds(double seconds) {
+  return static_cast<double>(vortex::services::ticks_at_ms(seconds < 0 ? 0 : seconds * 1000));
 }
 
 // The page's controls: pause, seek to a tick, and what the timeline and status show. Seeks

@@ -1,11 +1,11 @@
 #include "platform/web/page_options.h"
 
 #include <charconv>
-#include <cstdio>
 #include <string>
 
 #include "platform/watching.h"
 #include "services/moment.h"
+#include "services/printable.h"
 
 namespace vortex::platform::web {
 namespace {
@@ -48,22 +48,6 @@ std::string form_decoded(std::string_view text) {
   return out;
 }
 
-// A value as a message quotes it: control characters as \xNN, so that it stays one line.
-std::string shown(std::string_view value) {
-  std::string out;
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02X", byte);
-      out += code;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> page_query_value(std::string_view query, std::string_view key) {
@@ -83,7 +67,7 @@ std::optional<std::string> page_query_value(std::string_view query, std::string_
 PageOptionsResult parse_page_query(std::string_view query) {
   PageOptionsResult result;
   const auto refuse = [&](std::string_view key, const std::string& value, const char* wanted) {
-    result.error = std::string(key) + ": '" + shown(value) + "' is not " + wanted;
+    result.error = std::string(key) + ": '" + services::printable(value) + "' is not " + wanted;
     return result;
   };
   if (const std::optional<std::string> value = page_query_value(query, "virtual")) {

@@ -1,9 +1,9 @@
 // The page's screenshot, byte for byte the file F12 writes in the window at --shot-size
-// 320x200: an 8-bit palette PNG of the 320x200 screen with the IHDR, PLTE, pHYs (6 by 5 pixels per unit: each pixel 5 wide
-// by 6 tall), IDAT and IEND chunks in that order, the image data split into IDAT chunks of 8192
-// bytes as the window's writer makes them. The browser has no zlib of the program's own: the
-// page compresses the rows (zlib's format at its default settings, which give the window's
-// bytes) and the module wraps them.
+// 320x200: an 8-bit palette PNG of the 320x200 screen with the IHDR, PLTE, pHYs (6 by 5 pixels per
+// unit: each pixel 5 wide by 6 tall), IDAT and IEND chunks in that order, the image data split into
+// IDAT chunks of 8192 bytes as the window's writer makes them. The browser has no zlib of the
+// program's own: the page compresses the rows (zlib's format at its default settings, which give
+// the window's bytes) and the module wraps them.
 #pragma once
 
 #include <cstdint>

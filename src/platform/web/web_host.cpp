@@ -237,7 +237,8 @@ KeyResult WebHost::act(const PlayerAction& action) {
       wake_run();
       return KeyResult::taken;
     }
-    case PlayerAct::toggle_keys:  // the page lists its keys itself
+    case PlayerAct::toggle_keys:
+      return KeyResult::keys;
     case PlayerAct::ignore:
     case PlayerAct::demo:
       return KeyResult::taken;

@@ -24,7 +24,7 @@ namespace vortex::platform::web {
 // What the page does with a key event after the host: nothing (the browser keeps the key),
 // keep the key from the browser, or also switch full screen or take a screenshot, which only
 // the page can do.
-enum class KeyResult { not_taken = 0, taken = 1, fullscreen = 2, screenshot = 3 };
+enum class KeyResult { not_taken = 0, taken = 1, fullscreen = 2, screenshot = 3, keys = 4 };
 
 class WebHost final : public demo::PlayerHost {
  public:
