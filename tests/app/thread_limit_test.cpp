@@ -26,14 +26,6 @@ uid_t limited_user() {
   return static_cast<uid_t>(100000 + ::getpid() % 800000);
 }
 
-// The environment of a limited child. A sanitized build's leak check stops the process with a
-// thread of its own at the end, which the limit refuses: there it is left out.
-std::vector<std::string> limited_env() {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  if (asan == nullptr) return {};
-  return {std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0"};
-}
-
 struct LimitedRun {
   int status = -1;
   std::string out, err;
@@ -46,7 +38,7 @@ LimitedRun run_limited(const testing::ScratchDirectory& dir, std::vector<std::st
   setup.out = dir.file("out");
   setup.err = dir.file("err");
   setup.as_user = limited_user();
-  setup.env = limited_env();
+  setup.env = testing::without_leak_check();  // its thread is refused
   setup.process_limit = limit;
   const pid_t pid = testing::spawn(setup);
   if (stop_after_ms >= 0) {
@@ -111,7 +103,7 @@ TEST(ThreadLimit, WithoutItsWatchdogTheRunStillStopsAtASignal) {
   setup.stdout_fd = ends[1];
   setup.err = dir.file("err");
   setup.as_user = limited_user();
-  setup.env = limited_env();
+  setup.env = testing::without_leak_check();  // its thread is refused
   setup.process_limit = 1;
   const pid_t pid = testing::spawn(setup);
   ::close(ends[1]);
