@@ -31,6 +31,23 @@ TEST(RendererChoice, KnowsTheSoftwareRasterizersByTheirGlRendererString) {
   }
 }
 
+TEST(RendererChoice, LeavesOpenGlUnloadedWhereOnlySoftwareCanDrawIt) {
+  const struct {
+    GraphicsClues clues;
+    bool may_be_hardware;
+  } cases[] = {
+      {{true, true}, true},            // a graphics card and an X server it draws for
+      {{true, std::nullopt}, true},    // a graphics card, not on X11 (Wayland, another system)
+      {{true, false}, false},          // a virtual X server on a machine with a card
+      {{false, true}, false},          // no card's device: Mesa could only rasterize
+      {{false, std::nullopt}, false},  // neither
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opengl_may_be_hardware(c.clues), c.may_be_hardware)
+        << c.clues.gpu_device << ' ' << c.clues.x_direct_rendering.value_or(-1);
+  }
+}
+
 }  // namespace
 }  // namespace vortex::platform
 #endif

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "gfx/display_colour.h"
 #include "platform/osd.h"
+#include "platform/sdl/x11_window.h"
 
 namespace vortex::platform {
 namespace {
@@ -25,11 +27,8 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
   return a.pixels == b.pixels && a.palette.entries == b.palette.entries;
 }
 
-// An OpenGL renderer whose GL is a software rasterizer, unless a renderer was asked for by
-// name (SDL_RENDER_DRIVER).
+// An OpenGL renderer whose GL is a software rasterizer.
 bool draws_with_software_gl(SDL_Renderer* renderer) {
-  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (requested != nullptr && *requested != '\0') return false;
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
     return false;
@@ -41,6 +40,21 @@ bool draws_with_software_gl(SDL_Renderer* renderer) {
   if (get_string == nullptr) return false;
   const unsigned char* name = get_string(kGlRenderer);
   return name != nullptr && is_software_rasterizer(reinterpret_cast<const char*>(name));
+}
+
+// Whether a graphics card's device node exists: a render node or card of the kernel's direct
+// rendering manager, or the device of the vendor driver that has none.
+bool has_gpu_device() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", error);
+#else
+  return true;
+#endif
 }
 
 // SDL's software renderer over the window system's own framebuffer (shared memory on X11),
@@ -66,14 +80,29 @@ bool is_software_rasterizer(std::string_view gl_renderer) {
   return gl_renderer.substr(0, 4) == "SWR ";  // OpenSWR, by its prefix only
 }
 
+bool opengl_may_be_hardware(const GraphicsClues& clues) {
+  return clues.gpu_device && clues.x_direct_rendering.value_or(true);
+}
+
 std::unique_ptr<SdlPresenter> SdlPresenter::create(SDL_Window* window,
                                                    const WindowSettings& settings,
                                                    std::string* error) {
   // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold the drawing back.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer != nullptr && draws_with_software_gl(renderer)) {
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is used whatever draws it. Otherwise
+  // OpenGL is tried only where it may have a graphics card, and left where it has none.
+  const char* requested = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool asked_for = requested != nullptr && *requested != '\0';
+  SDL_Renderer* renderer = nullptr;
+  if (!asked_for &&
+      !opengl_may_be_hardware({has_gpu_device(), x11_offers_direct_rendering(window)})) {
+    renderer = software_renderer(window);
+  }
+  if (renderer == nullptr) {
+    renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+  }
+  if (renderer != nullptr && !asked_for && draws_with_software_gl(renderer)) {
     SDL_DestroyRenderer(renderer);
     renderer = software_renderer(window);
   }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,16 @@ namespace vortex::platform {
 // graphics card, or a virtual one) spends many times the CPU of SDL's own software renderer
 // writing straight into the window system's shared memory.
 bool is_software_rasterizer(std::string_view gl_renderer);
+
+// What can be told about the graphics hardware without loading OpenGL, whose libraries (tens
+// of megabytes) are only worth loading where they may draw with a graphics card.
+struct GraphicsClues {
+  bool gpu_device = true;  // a graphics card's device node exists (or cannot be looked for)
+  std::optional<bool> x_direct_rendering;  // on X11: the server offers DRI2, DRI3 or NV-GLX
+};
+// False where OpenGL can only be a software rasterizer: no graphics card's device, or an X
+// server (such as a virtual one) through which no client draws directly.
+bool opengl_may_be_hardware(const GraphicsClues& clues);
 
 class SdlPresenter {
  public:

@@ -80,6 +80,19 @@ void x11_follow_window_changes(SDL_Window* window) {
   XFlush(display);
 }
 
+std::optional<bool> x11_offers_direct_rendering(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(info.info.x11.display, name, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
+
 void x11_note_errors() {
   XSetErrorHandler(note_window_error);
   XSetIOErrorHandler(end_on_lost_connection);
@@ -97,6 +110,10 @@ bool x11_window_exists(std::uint32_t /*window*/, std::string* error) {
 }
 
 void x11_follow_window_changes(SDL_Window* /*window*/) {}
+
+std::optional<bool> x11_offers_direct_rendering(SDL_Window* /*window*/) {
+  return std::nullopt;
+}
 
 void x11_note_errors() {}
 

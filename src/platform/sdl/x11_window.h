@@ -19,6 +19,11 @@ bool x11_window_exists(std::uint32_t window, std::string* error);
 // the windows SDL makes; without it a foreign window keeps the picture of its first size.
 void x11_follow_window_changes(SDL_Window* window);
 
+// Whether the X server of the window offers a client direct rendering (DRI2, DRI3 or NV-GLX),
+// without which OpenGL through it is drawn by a software rasterizer; nullopt when the window
+// is not on X11.
+std::optional<bool> x11_offers_direct_rendering(SDL_Window* window);
+
 // Has X errors noted instead of ending the process with Xlib's dump of the failed request, so
 // that the run can end in order with one line; a lost connection, after which nothing more
 // can be done, ends the process with one line. Called before SDL opens the display.
