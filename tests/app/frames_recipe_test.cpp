@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "child_process.h"
@@ -15,10 +14,7 @@ namespace vortex::app {
 namespace {
 
 std::string source_file(const std::string& name) {
-  std::ifstream in(std::string(VORTEX_SOURCE_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return testing::slurp(std::filesystem::path(VORTEX_SOURCE_DIR) / name);
 }
 
 // The README's command, its continued lines joined: "ffmpeg -f concat -i DIR/frames.txt ...".
