@@ -5,22 +5,26 @@
 # Prints one line per architecture, "ARCH: exact" or the first line that differs, and fails
 # on any difference. The builds go in build-architectures/ (or $ARCH_BUILD_DIR); the page's
 # module is web/build.sh's, in build-web/.
-#   scripts/check-architectures.sh [ARCH...]   only these (arm64 armhf i386 ppc64el s390x
-#                                              riscv64 wasm32), all by default
+#   scripts/check-architectures.sh [ARCH...]   only these (arm64 armhf i386 i386-sse ppc64el
+#                                              s390x riscv64 wasm32), all by default
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="${ARCH_BUILD_DIR:-$root/build-architectures}"
 reference="$root/tests/data/reference-trace.txt"
 
-# Debian's name of each architecture, its compiler's triplet and qemu-user's name for it.
+# Debian's name of each architecture, its compiler's triplet and qemu-user's name for it, and
+# the flags of a variant (i386-sse: i386's floating point in SSE registers instead of x87's).
 declare -A triplet=(
   [arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu
-  [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu [riscv64]=riscv64-linux-gnu
+  [i386-sse]=i686-linux-gnu [ppc64el]=powerpc64le-linux-gnu [s390x]=s390x-linux-gnu
+  [riscv64]=riscv64-linux-gnu
 )
 declare -A qemu=(
-  [arm64]=aarch64 [armhf]=arm [i386]=i386 [ppc64el]=ppc64le [s390x]=s390x [riscv64]=riscv64
+  [arm64]=aarch64 [armhf]=arm [i386]=i386 [i386-sse]=i386 [ppc64el]=ppc64le [s390x]=s390x
+  [riscv64]=riscv64
 )
-all=(arm64 armhf i386 ppc64el s390x riscv64 wasm32)
+declare -A variant=([i386-sse]="-msse2 -mfpmath=sse")
+all=(arm64 armhf i386 i386-sse ppc64el s390x riscv64 wasm32)
 arches=("${all[@]}")
 (($# == 0)) || arches=("$@")
 for arch in "${arches[@]}"; do
@@ -40,8 +44,7 @@ sources=(src/gfx/*.cpp src/services/*.cpp src/demo/*.cpp src/platform/headless_h
 flags="-std=c++20 -O2 -DNDEBUG -ffp-contract=off -fno-fast-math -Isrc"
 
 # The builds share the machine: a few compiler jobs each.
-native=${#triplet[@]}
-jobs=$(($(nproc) / native))
+jobs=$(($(nproc) / ${#arches[@]}))
 ((jobs >= 1)) || jobs=1
 
 mkdir -p "$work"
@@ -59,6 +62,7 @@ run_arch() {
     return
   fi
   local cxx="${triplet[$arch]}-g++" runner="qemu-${qemu[$arch]}-static"
+  local arch_flags="$flags ${variant[$arch]:-}"
   command -v "$runner" >/dev/null || runner="qemu-${qemu[$arch]}"
   mkdir -p "$dir"
   # One object per source, rebuilt when its source is newer; the headers are few and shared,
@@ -69,7 +73,7 @@ run_arch() {
   for source in "${sources[@]}"; do objects+=("$dir/$(echo "$source" | tr / _).o"); done
   printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} sh -c '
     object="$0/$(echo "$1" | tr / _).o"
-    [ "$object" -nt "$1" ] || exec $2 $3 -c "$1" -o "$object"' "$dir" {} "$cxx" "$flags" \
+    [ "$object" -nt "$1" ] || exec $2 $3 -c "$1" -o "$object"' "$dir" {} "$cxx" "$arch_flags" \
     >"$dir.build" 2>&1 &&
     $cxx -static -pthread -o "$dir/core_trace" "${objects[@]}" >>"$dir.build" 2>&1 || {
     echo "the build failed: $(grep -m1 -i error "$dir.build" || head -1 "$dir.build")" >"$dir.err"

@@ -173,6 +173,22 @@ bool eventually(Condition condition, std::chrono::milliseconds guard) {
   return true;
 }
 
+// Whether the child has ended, crashed or not; it stays to be reaped by exit_status.
+inline bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Polls until the condition holds, the child pid ends or the guard time has passed; true only
+// in the first case. A child that crashes ends the wait at once, however long the guard.
+template <typename Condition>
+bool eventually_while_running(pid_t pid, Condition condition, std::chrono::milliseconds guard) {
+  bool met = false;
+  eventually([&] { return (met = condition()) || has_ended(pid); }, guard);
+  return met;
+}
+
 // The exit status, or -1 if the program ended by a signal or did not end by itself within
 // the guard time (it is then killed).
 // The guard only keeps a hung child from hanging the suite: a sanitized build on a loaded

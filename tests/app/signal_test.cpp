@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 using vortex::app::testing::ChildSetup;
 using vortex::app::testing::display_env;
 using vortex::app::testing::eventually;
+using vortex::app::testing::eventually_while_running;
 using vortex::app::testing::exit_status;
 using vortex::app::testing::ScratchDirectory;
 using vortex::app::testing::slurp;
@@ -77,7 +78,9 @@ TEST(StopSignal, EndsARealTimeRunWith128PlusTheSignal) {
     setup.out = dir.file("out");
     setup.err = dir.file("err");
     const pid_t pid = spawn(setup);
-    ASSERT_TRUE(eventually([&] { return catches(pid, c.signal); }, 10s)) << c.line;
+    ASSERT_TRUE(eventually_while_running(
+        pid, [&] { return catches(pid, c.signal); }, 10s))
+        << c.line;
     ::kill(pid, c.signal);
     EXPECT_EQ(exit_status(pid), c.status) << c.line;
     EXPECT_EQ(slurp(dir.file("err")), c.line);
@@ -136,7 +139,8 @@ TEST(StopSignal, SignalsInheritedAsIgnoredStayIgnored) {
   setup.err = dir.file("err");
   setup.ignored_signals = {SIGINT, SIGQUIT, SIGHUP};
   const pid_t pid = spawn(setup);
-  ASSERT_TRUE(eventually([&] { return catches(pid, SIGTERM); }, 10s));
+  ASSERT_TRUE(eventually_while_running(
+      pid, [&] { return catches(pid, SIGTERM); }, 10s));
   for (const int signal : setup.ignored_signals) {
     EXPECT_FALSE(catches(pid, signal)) << signal;
     ::kill(pid, signal);
@@ -182,12 +186,15 @@ TEST(StartedWithoutDescriptors, WritesItsLinesNowhereAndItsExportsWhole) {
 }
 
 // A run stuck in a call that never looks at the stop request (here, a stand-in for a library
-// call that does not return) is ended by the watchdog within a second of the signal: the
-// stop's status and line, and what its unfinished exports made removed.
+// call that does not return) is ended by the watchdog within about a second of the signal, and
+// at once by a second one: the stop's status and line, and what its unfinished exports made
+// removed. The bounds tell the watchdog's grace (0.75 s) from at once and from never.
 TEST(StopWatchdog, EndsARunStuckOutsideItsWaitsWithTheStopsStatusAndCleanUp) {
   for (const bool second_signal : {false, true}) {
     ScratchDirectory dir("vortex_watchdog");
     const fs::path frames = dir.path() / "made" / "frames";
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (!std::freopen(dir.file("err").c_str(), "w", stderr)) std::_Exit(127);
@@ -200,12 +207,29 @@ TEST(StopWatchdog, EndsARunStuckOutsideItsWaitsWithTheStopsStatusAndCleanUp) {
       }
       std::fputs("part of a picture", member.stream());
       std::fflush(member.stream());
-      ::raise(SIGTERM);
-      if (second_signal) ::raise(SIGTERM);
+      if (::write(ready[1], "r", 1) != 1) std::_Exit(125);
       for (;;) ::usleep(1000);  // stuck, never looking at the request
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child did not come to its stuck call";
+    ::close(ready[0]);
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+    if (second_signal) {
+      // Apart, so that the two are not taken as one pending signal.
+      std::this_thread::sleep_for(50ms);
+      ::kill(pid, SIGTERM);
     }
     // The guard only keeps a hung child from hanging the suite.
     EXPECT_EQ(exit_status(pid, 10s), 143) << second_signal;
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    if (second_signal) {
+      EXPECT_LT(took, 600ms) << "a second signal ends the run at once";
+    } else {
+      EXPECT_GE(took, 600ms) << "the run had its grace";
+      EXPECT_LT(took, 3s) << "within about a second";
+    }
     EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n");
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.path()), {}),
               std::vector<fs::path>{dir.path() / "err"})
@@ -431,10 +455,13 @@ TEST(StopWatchdog, EndsAWindowRunStuckOpeningTheDisplay) {
   setup.out = dir.file("out");
   setup.err = dir.file("err");
   const pid_t pid = spawn(setup);
-  ASSERT_TRUE(eventually([&] { return catches(pid, SIGTERM); }, 10s));
+  ASSERT_TRUE(eventually_while_running(
+      pid, [&] { return catches(pid, SIGTERM); }, 10s));
   std::this_thread::sleep_for(200ms);  // into the display's opening, where it stays
+  const auto signalled = std::chrono::steady_clock::now();
   ::kill(pid, SIGTERM);
   // The guard only keeps a hung child from hanging the suite.
   EXPECT_EQ(exit_status(pid, 10s), 143);
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s) << "within about a second";
   EXPECT_EQ(slurp(dir.file("err")), "vortex: stopped by SIGTERM\n");
 }

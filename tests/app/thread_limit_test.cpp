@@ -17,10 +17,13 @@
 namespace vortex::app {
 namespace {
 
-// A user of its own, so that no other test's processes count against its limit. Root is not
-// held to the limit: a run by root drops to it. Any other user already runs more processes
-// than a limit of 1, so that there no thread can start either.
-constexpr uid_t kLimitedUser = 54321;
+// A user of its own for each test process (tests run at once, here and in other checkouts), so
+// that no other test's processes count against the limit. Root is not held to the limit: a
+// run by root drops to this user. Any other user already runs more processes than a limit of
+// 1, so that there no thread can start either.
+uid_t limited_user() {
+  return static_cast<uid_t>(100000 + ::getpid() % 800000);
+}
 
 struct LimitedRun {
   int status = -1;
@@ -33,7 +36,7 @@ LimitedRun run_limited(const testing::ScratchDirectory& dir, std::vector<std::st
   setup.args = std::move(args);
   setup.out = dir.file("out");
   setup.err = dir.file("err");
-  setup.as_user = kLimitedUser;
+  setup.as_user = limited_user();
   setup.process_limit = limit;
   const pid_t pid = testing::spawn(setup);
   if (stop_after_ms >= 0) {
@@ -97,7 +100,7 @@ TEST(ThreadLimit, WithoutItsWatchdogTheRunStillStopsAtASignal) {
   setup.args = {"--trace"};
   setup.stdout_fd = ends[1];
   setup.err = dir.file("err");
-  setup.as_user = kLimitedUser;
+  setup.as_user = limited_user();
   setup.process_limit = 1;
   const pid_t pid = testing::spawn(setup);
   ::close(ends[1]);

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using app::testing::ChildSetup;
 using app::testing::eventually;
+using app::testing::eventually_while_running;
 using app::testing::exit_status;
 using app::testing::ScratchDirectory;
 using app::testing::slurp;
@@ -205,6 +206,11 @@ TEST_F(SafeOutput, DevicesAndFifosAreWrittenIntoAndStayWhatTheyAre) {
   std::string received;
   std::thread reader([&] { received = slurp(fifo); });
   EXPECT_EQ(run({"--gif", fifo.string()}), 0) << err();
+  // A program that ended without opening the FIFO (a crash) leaves the reader in its open:
+  // a writer of our own lets it through to the end of the file.
+  if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); unblock >= 0) {
+    ::close(unblock);
+  }
   reader.join();
   EXPECT_TRUE(received == reference_gif()) << "the reader gets the whole GIF";
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -233,7 +239,9 @@ TEST_F(SafeOutput, ANameAnotherUserTakesDuringTheRunGetsNothingOfTheExport) {
         [&] { return std::system(("echo theirs > '" + victim.string() + "'").c_str()) == 0; }));
     const pid_t pid = spawn(program({"--png-at", "5", early.string(), "--gif", gif.string()}));
     // Held still once the run is under way (its first picture is out), as the name is taken.
-    ASSERT_TRUE(eventually([&] { return fs::exists(early); }, kRunGuard)) << err();
+    ASSERT_TRUE(eventually_while_running(
+        pid, [&] { return fs::exists(early); }, kRunGuard))
+        << err();
     ::kill(pid, SIGSTOP);
     const bool under_way = !fs::exists(gif);
     const std::string command =
@@ -270,7 +278,8 @@ TEST_F(SafeOutput, AStopWhileAFifoWaitsForItsReaderEndsTheRun) {
     long number = -1;
     return static_cast<bool>(syscall >> number) && number == SYS_openat;
   };
-  ASSERT_TRUE(eventually(in_open, kRunGuard)) << "the run never came to open the FIFO";
+  ASSERT_TRUE(eventually_while_running(pid, in_open, kRunGuard))
+      << "the run never came to open the FIFO: " << err();
   ::kill(pid, SIGTERM);
   EXPECT_EQ(exit_status(pid, kRunGuard), 143);
   EXPECT_EQ(err(), "vortex: stopped by SIGTERM\n");
@@ -317,7 +326,7 @@ TEST_F(SafeOutput, AfterSigkillNoPartialFileHasAFinalName) {
     }
     return false;
   };
-  ASSERT_TRUE(eventually(pictures_begun, kRunGuard));
+  ASSERT_TRUE(eventually_while_running(pid, pictures_begun, kRunGuard)) << err();
   ::kill(pid, SIGKILL);
   exit_status(pid, kRunGuard);
   EXPECT_EQ(entries(out), std::vector<std::string>{"frames"});
