@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
+#include <string>
 
+#include "app/child_process.h"
+#include "app/scratch_directory.h"
 #include "export_fixture.h"
 #include "png_reader.h"
 #include "services/output_error.h"
@@ -64,6 +69,38 @@ TEST_F(StartUpRun, AFileThatCannotBeWrittenIsAnOutputErrorAndLeavesNothing) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1u) << "only the directory in the way";
+}
+
+// The picture --png-at T takes is the frames export's picture on display during T, byte for
+// byte: the frame whose tick is the last at or before T.
+TEST(PngAt, TakesThePictureOnDisplayDuringItsTickAsTheFramesExportNamesIt) {
+  const app::testing::ScratchDirectory dir("vortex_png_at_frames");
+  const std::filesystem::path frames = dir.path() / "frames";
+  const std::uint64_t ticks[] = {0, 72, 73, 74, 771, 1886};
+  app::testing::ChildSetup setup;
+  setup.args = {"--frames", frames.string()};
+  for (const std::uint64_t t : ticks) {
+    setup.args.insert(setup.args.end(),
+                      {"--png-at", std::to_string(t), dir.file(std::to_string(t))});
+  }
+  setup.out = dir.file("out");
+  setup.err = dir.file("err");
+  ASSERT_EQ(app::testing::exit_status(app::testing::spawn(setup)), 0)
+      << app::testing::slurp(setup.err);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+    names.insert(entry.path().filename().string());
+  }
+  for (const std::uint64_t t : ticks) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%06llu.png", static_cast<unsigned long long>(t));
+    auto shown = names.upper_bound(name);
+    ASSERT_NE(shown, names.begin());
+    --shown;
+    EXPECT_EQ(app::testing::slurp(dir.file(std::to_string(t))),
+              app::testing::slurp(frames / *shown))
+        << "tick " << t << " against " << *shown;
+  }
 }
 
 }  // namespace
