@@ -82,6 +82,7 @@ struct RawOptions {
   std::string end_at;
   std::string window_id;
   std::string speed;
+  std::string look;
   bool no_osd = false;
 };
 
@@ -137,6 +138,11 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "Play at X times the PC's 18.2 ticks a second, 0.25 to 4, tick for tick the same "
                  "run (default 1)")
       ->type_name("X");
+  cli.add_option("--look", raw.look,
+                 "The monitor's look (crt: its 400 scan lines and mask) or the sharp picture, in "
+                 "the window and with --video; auto (the window's default): crt where the "
+                 "picture is 1200 pixels tall or more; a video is sharp unless asked")
+      ->type_name("auto|crt|sharp");
   cli.add_flag("--no-osd", raw.no_osd,
                "No on-screen display of pause, seeks, speed and screenshots");
   cli.add_option("--start-at", raw.start_at,
@@ -398,6 +404,12 @@ void apply_raw(const RawOptions& raw, Options& o, const CLI::App& cli) {
     o.window.speed = *speed;
   }
   o.window.osd = !raw.no_osd;
+  if (given("--look")) {
+    const std::optional<gfx::Look> look = gfx::parse_look(raw.look);
+    if (!look) throw UsageError{"--look: '" + raw.look + "' is none of auto, crt and sharp"};
+    o.window.look = *look;
+    o.video_look = *look;
+  }
   if (given("--start-at")) o.start_at = moment_option("--start-at", raw.start_at, parse_start_at);
   if (given("--end-at")) o.end_at = moment_option("--end-at", raw.end_at, parse_end_at);
   require(span_problem(raw, o));
@@ -442,6 +454,7 @@ std::string help_text(const CLI::App& cli, int columns) {
         "Switch between window and full screen; so does a double-click, leaving the pause as "
         "it was"},
        {"?, F1", "Show the keys over the picture; pressed again, hide them"},
+       {"c", "Switch the look: auto, the monitor's (crt), sharp"},
        {"F12",
         "Write the picture on show to vortex-tick-NNNNNN.png in the working directory or "
         "--screenshot-dir, N the demo's tick"}}};

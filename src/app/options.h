@@ -12,6 +12,7 @@
 #include "export/export_span.h"
 #include "export/output_file.h"
 #include "export/video_format.h"
+#include "gfx/crt_look.h"
 #include "platform/sdl/window_settings.h"
 
 namespace vortex::app {
@@ -34,6 +35,8 @@ struct Options {
   std::optional<exporting::VideoFormat> video_format;  // from --video-format, else the extension
   int video_fps = 0;                                   // 0: one video frame per tick
   bool video_vfr = false;                              // one video frame per frame of the run
+  // --look for the video: the monitor's look only when asked for.
+  gfx::Look video_look = gfx::Look::sharp;
   // --export-size: the size of the video and the GIF, when given.
   std::optional<std::pair<int, int>> export_size;
   // --start-at: a scene's start, or the moment the counter first reaches a tick.

@@ -132,6 +132,7 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     if (options.export_size) std::tie(settings.width, settings.height) = *options.export_size;
     settings.fps = options.video_fps;
     settings.per_picture = options.video_vfr;
+    settings.crt_look = gfx::shows_crt(options.video_look, settings.height);
     const std::uint64_t from = options.span ? options.span->start : 0;
     std::function<void(std::uint64_t)> run_progress = nullptr;
     if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };

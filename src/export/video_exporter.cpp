@@ -46,7 +46,8 @@ struct VideoExporter::Coding {
   Coding(const VideoSettings& settings, const VideoPlan& plan)
       : max_in_hand(plan.frames_in_hand), work(plan.converters) {
     for (unsigned w = 0; w < std::max(plan.converters, 1u); ++w) {
-      pictures.emplace_back(settings.width, settings.height, video_codec(settings.format).pixels);
+      pictures.emplace_back(settings.width, settings.height, video_codec(settings.format).pixels,
+                            settings.crt_look);
     }
     muxer.set_threads(plan.encoder_threads);
   }

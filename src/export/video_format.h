@@ -27,6 +27,7 @@ struct VideoSettings {
   // frame per frame of the run, at its exact time
   int fps = 0;
   bool per_picture = false;
+  bool crt_look = false;  // the monitor's look (gfx/crt_look.h) instead of the sharp picture
 };
 
 // Where output frame k of a constant-rate video falls: the last tick t with

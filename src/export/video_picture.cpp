@@ -38,11 +38,12 @@ std::uint8_t luma_of(std::uint32_t c) {
 
 }  // namespace
 
-VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels)
+VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels, bool crt_look)
     : width_(width),
       height_(height),
       pixels_(pixels),
-      whole_blocks_(width % gfx::kScreenWidth == 0 && height % gfx::kScreenHeight == 0),
+      whole_blocks_(!crt_look && width % gfx::kScreenWidth == 0 &&
+                    height % gfx::kScreenHeight == 0),
       screen_rgb_(gfx::kPixelCount, 0) {
   for (int x = 0; x < width_; ++x) {
     column_of_.push_back(whole_blocks_ ? x / (width_ / gfx::kScreenWidth) : x);
@@ -50,7 +51,10 @@ VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels)
   for (int y = 0; y < height_; ++y) {
     row_of_.push_back(whole_blocks_ ? y / (height_ / gfx::kScreenHeight) : y);
   }
-  if (!whole_blocks_) {
+  if (crt_look) {
+    crt_.emplace();
+    crt_->resize({width_, height_});
+  } else if (!whole_blocks_) {
     scaler_.resize({width_, height_}, gfx::sharp_prescale(gfx::kScreenWidth, width_),
                    gfx::sharp_prescale(gfx::kScreenHeight, height_));
   }
@@ -61,7 +65,8 @@ VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels)
 }
 
 void VideoPicture::convert(const Frame& shown, AVFrame& into) {
-  colour(shown);
+  shown_ = &shown;
+  if (!crt_) colour(shown);
   if (pixels_ == AV_PIX_FMT_YUV420P) {
     // Whole blocks convert from the screen's colours, others from the enlargement.
     if (whole_blocks_) return blocks_to_yuv420(into);
@@ -99,6 +104,8 @@ void VideoPicture::colour(const Frame& shown) {
 }
 
 void VideoPicture::enlarge(std::uint32_t* out, std::size_t stride) {
+  if (crt_)
+    return crt_->render(shown_->pixels.data(), shown_->palette, out, static_cast<int>(stride));
   if (!whole_blocks_) return scaler_.scale(screen_rgb_.data(), out, static_cast<int>(stride));
   const auto width = static_cast<std::size_t>(width_);
   const std::size_t block_x = width / gfx::kScreenWidth;

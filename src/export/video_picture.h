@@ -1,8 +1,9 @@
 // A frame of the run as the picture a video frame holds: the screen's colours through its
 // palette, each screen pixel a block of the output size (or the window's sharp enlargement for
-// another size), then in the encoder's pixel format: RGB as it is, or BT.709 Y'CbCr 4:2:0 in
-// the limited range, converted here, row by row, so that an edge between two blocks mixes only
-// the colours on its two sides. The buffers are made once and reused for every frame.
+// another size, or the monitor's look when asked for), then in the encoder's pixel format: RGB as
+// it is, or BT.709 Y'CbCr 4:2:0 in the limited range, converted here, row by row, so that an edge
+// between two blocks mixes only the colours on its two sides. The buffers are made once and reused
+// for every frame.
 #pragma once
 
 extern "C" {
@@ -10,9 +11,11 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "export/frame_recorder.h"
+#include "gfx/crt_look.h"
 #include "gfx/picture_scaler.h"
 
 namespace vortex::exporting {
@@ -20,8 +23,8 @@ namespace vortex::exporting {
 class VideoPicture {
  public:
   // Pictures of width x height, into frames of the pixel format (AV_PIX_FMT_YUV420P or
-  // AV_PIX_FMT_BGR0).
-  VideoPicture(int width, int height, AVPixelFormat pixels);
+  // AV_PIX_FMT_BGR0); in the monitor's look with crt_look.
+  VideoPicture(int width, int height, AVPixelFormat pixels, bool crt_look = false);
 
   // Puts what shown shows into the planes of into, a writable frame of the size and format.
   void convert(const Frame& shown, AVFrame& into);
@@ -42,7 +45,8 @@ class VideoPicture {
   int width_;
   int height_;
   AVPixelFormat pixels_;
-  bool whole_blocks_;                      // the size is a whole multiple of the screen
+  bool whole_blocks_;  // the size is a whole multiple of the screen, and no monitor's look
+  const Frame* shown_ = nullptr;           // the frame being converted
   std::vector<std::uint32_t> screen_rgb_;  // 0xFFRRGGBB of each screen pixel
   std::vector<std::uint32_t> picture_;     // the enlargement, for RGB and 4:2:0 at other sizes
   std::vector<int> column_of_, row_of_;    // the column and row of the colours each shows
@@ -50,6 +54,7 @@ class VideoPicture {
   std::vector<std::int32_t> blue_, red_;   // whole blocks: chroma, not yet rounded
   std::vector<bool> same_row_;             // the enlargement's rows that repeat the one above
   gfx::PictureScaler scaler_;
+  std::optional<gfx::CrtLook> crt_;  // the monitor's look, when asked for
 };
 
 }  // namespace vortex::exporting

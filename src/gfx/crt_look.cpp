@@ -19,9 +19,9 @@ constexpr double kSpotBright = 0.50;
 constexpr double kApertureStripes = 240.0 / 0.28;
 // How far the pattern moves each channel from its mean, where it can be shown whole.
 constexpr double kApertureDepth = 0.08;
-// The finest pattern shown, in device pixels per stripe of one colour: finer ones would beat
-// against the pixels and fade out between kApertureFinest and one pixel more.
-constexpr double kApertureFinest = 2.0;
+// The finest pattern shown, in device pixels per triad (a red, a green and a blue stripe):
+// finer ones would beat against the pixels. It fades in from there to one pixel more.
+constexpr double kApertureFinest = 2.5;
 
 // Linear light in steps of 1 / kLightSteps: the encoding table's index.
 constexpr int kLightSteps = 16383;
@@ -169,6 +169,7 @@ void CrtLook::resize(Size picture) {
     }
   }
   line_.assign(static_cast<std::size_t>(kScreenWidth), 0);
+  wide_.assign(mask_red_blue_.empty() ? 0 : static_cast<std::size_t>(size_.width), 0);
 }
 
 namespace {
@@ -177,12 +178,12 @@ namespace {
 using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
 using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
 
-// The aperture pattern over one output row. Each pixel is split into its red and blue and its
-// alpha and green components, one in each 16-bit half of a 32-bit lane, and multiplied by the
-// factors laid out alike (`red_blue`, `alpha_green`), all in 16-bit vector arithmetic: a
+// The aperture pattern over one output row, from row into out. Each pixel is split into its red and
+// blue and its alpha and green components, one in each 16-bit half of a 32-bit lane, and multiplied
+// by the factors laid out alike (`red_blue`, `alpha_green`), all in 16-bit vector arithmetic: a
 // component times its factor stays under 2^16 and the result is clamped to 255.
-void apply_mask(std::uint32_t* row, const std::uint32_t* red_blue, const std::uint32_t* alpha_green,
-                int width) {
+void apply_mask(const std::uint32_t* row, std::uint32_t* out, const std::uint32_t* red_blue,
+                const std::uint32_t* alpha_green, int width) {
   constexpr std::uint32_t kLow = 0x00FF00FFu;
   const auto times = [](Pixels4 components, Pixels4 factors) {
     Lanes8 v = reinterpret_cast<Lanes8>(components) * reinterpret_cast<Lanes8>(factors);
@@ -197,14 +198,14 @@ void apply_mask(std::uint32_t* row, const std::uint32_t* red_blue, const std::ui
     std::memcpy(&rb, red_blue + x, sizeof rb);
     std::memcpy(&ag, alpha_green + x, sizeof ag);
     const Pixels4 result = times(colour & kLow, rb) | times(colour >> 8 & kLow, ag) << 8;
-    std::memcpy(row + x, &result, sizeof result);
+    std::memcpy(out + x, &result, sizeof result);
   }
   for (; x < width; ++x) {
     const auto times_one = [](std::uint32_t component, std::uint32_t factor) {
       return std::min((component * factor + kMaskOne / 2) >> kMaskBits, 255u);
     };
     const std::uint32_t colour = row[x];
-    row[x] = times_one(colour >> 24, alpha_green[x] >> 16) << 24 |
+    out[x] = times_one(colour >> 24, alpha_green[x] >> 16) << 24 |
              times_one(colour >> 16 & 0xFFu, red_blue[x] >> 16) << 16 |
              times_one(colour >> 8 & 0xFFu, alpha_green[x] & 0xFFFFu) << 8 |
              times_one(colour & 0xFFu, red_blue[x] & 0xFFFFu);
@@ -213,25 +214,29 @@ void apply_mask(std::uint32_t* row, const std::uint32_t* red_blue, const std::ui
 
 }  // namespace
 
-void CrtLook::widen(const std::uint32_t* line, std::uint32_t* out) const {
+void CrtLook::widen(const std::uint32_t* line, std::uint32_t* out) {
+  // With the pattern, the row is widened in a buffer that stays in the cache, and written out
+  // once, through the pattern.
+  std::uint32_t* wide = mask_red_blue_.empty() ? out : wide_.data();
   if (repeat_ > 0) {
-    repeat_screen_columns(line, out, repeat_);
+    repeat_screen_columns(line, wide, repeat_);
   } else {
     for (std::size_t x = 0; x < columns_.size(); ++x) {
       const Tap& tap = columns_[x];
-      out[x] =
+      wide[x] =
           tap.weight == 0 ? line[tap.first] : blend(line[tap.first], line[tap.second], tap.weight);
     }
   }
   if (!mask_red_blue_.empty()) {
-    apply_mask(out, mask_red_blue_.data(), mask_alpha_green_.data(), size_.width);
+    apply_mask(wide, out, mask_red_blue_.data(), mask_alpha_green_.data(), size_.width);
   }
 }
 
-void CrtLook::render(const Screen& screen, std::uint32_t* out, int pitch) {
+void CrtLook::render(const std::uint8_t* pixels, const PaletteEntries& palette, std::uint32_t* out,
+                     int pitch) {
   levels_.resize(kPixelCount);
   for (std::size_t i = 0; i < levels_.size(); ++i) {
-    const auto& entry = screen.palette.entries[screen.pixels[i]];
+    const auto& entry = palette[pixels[i]];
     levels_[i] = {static_cast<std::uint8_t>(entry[0] & 63),
                   static_cast<std::uint8_t>(entry[1] & 63),
                   static_cast<std::uint8_t>(entry[2] & 63)};

@@ -48,9 +48,13 @@ class CrtLook {
   void resize(Size picture);
   Size size() const { return size_; }
 
-  // Writes the look of the screen (its pixels and palette) at the prepared size into out, as
-  // 0xFFRRGGBB, rows `pitch` pixels apart.
-  void render(const Screen& screen, std::uint32_t* out, int pitch);
+  // Writes the look of the screen's 64,000 pixels through the palette at the prepared size
+  // into out, as 0xFFRRGGBB, rows `pitch` pixels apart.
+  void render(const std::uint8_t* pixels, const PaletteEntries& palette, std::uint32_t* out,
+              int pitch);
+  void render(const Screen& screen, std::uint32_t* out, int pitch) {
+    render(screen.pixels.data(), screen.palette.entries, out, pitch);
+  }
 
  private:
   // What one output row is made of: the light of at most two screen rows, each through the
@@ -66,7 +70,7 @@ class CrtLook {
     std::array<std::uint8_t, 64> first_encoded{};
   };
   // One output row from the encoded screen columns of `line`.
-  void widen(const std::uint32_t* line, std::uint32_t* out) const;
+  void widen(const std::uint32_t* line, std::uint32_t* out);
 
   Size size_;
   std::vector<RowTaps> rows_;
@@ -79,6 +83,7 @@ class CrtLook {
   std::vector<std::uint32_t> mask_alpha_green_;
   std::vector<std::array<std::uint8_t, 3>> levels_;  // the screen's pixels as 6-bit levels
   std::vector<std::uint32_t> line_;                  // one output row's colour per screen column
+  std::vector<std::uint32_t> wide_;                  // and at the output's width, before the mask
 };
 
 // The display's encoding of linear light 0 to 1 (values outside it clamp), and its inverse

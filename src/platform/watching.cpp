@@ -31,6 +31,7 @@ constexpr PcKey kKeyK{0x25, false};
 constexpr PcKey kKeyP{0x19, false};
 constexpr PcKey kKeyF{0x21, false};
 constexpr PcKey kKeyQ{0x10, false};
+constexpr PcKey kKeyC{0x2E, false};
 constexpr PcKey kPeriod{0x34, false};
 constexpr PcKey kComma{0x33, false};
 constexpr PcKey kBracketLeft{0x1A, false};
@@ -88,6 +89,7 @@ std::optional<PlayerAction> players(const WatchKey& key, bool paused, bool fulls
     return toggle(PlayerAct::toggle_keys, key.repeat);
   }
   if (prints(key, 'q', kKeyQ)) return toggle(PlayerAct::quit, key.repeat);
+  if (prints(key, 'c', kKeyC)) return toggle(PlayerAct::next_look, key.repeat);
   if (key.key == kLeft)
     return seek(Command::back_by, key.shift ? kShortSeekTicks : demo::kSeekTicks);
   if (key.key == kRight) {
@@ -244,6 +246,13 @@ std::string speed_osd_text(double speed) {
 
 std::string fullscreen_osd_text(bool fullscreen) {
   return fullscreen ? "full screen" : "window";
+}
+
+std::string look_osd_text(gfx::Look look, bool crt_shown) {
+  const std::string name(gfx::look_name(look));
+  if (look != gfx::Look::automatic) return "look: " + name;
+  return "look: " + name + " (" +
+         std::string(gfx::look_name(crt_shown ? gfx::Look::crt : gfx::Look::sharp)) + ")";
 }
 
 std::string screenshot_osd_text(const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "demo/checkpoint.h"
 #include "demo/seek.h"
+#include "gfx/crt_look.h"
 #include "platform/pc_keyboard.h"
 
 namespace vortex::platform {
@@ -43,6 +44,7 @@ enum class PlayerAct {
   toggle_fullscreen,  // f, F11, Alt+Enter; Escape in full screen
   screenshot,         // F12
   toggle_keys,        // '?', F1: the keys shown over the picture, or no longer
+  next_look,          // c: the monitor's look, auto, crt, sharp in turn
   quit,               // q: ends the run as Escape does
 };
 
@@ -66,9 +68,10 @@ char32_t layout_character(char32_t code_point);
 // and Alt+Enter toggle full screen; q ends the run; Shift+Left/Right seek 1 s, Left/Right
 // 5 s, Up/Down 1 min; Page Up/Down the scene's start and the next scene; Home the start;
 // digits 0-9 0 % to 90 % of the run; '.' and ',' step a tick while paused; '[' and ']' halve
-// and double the speed, Backspace makes it normal; F12 takes a screenshot. With Ctrl or Alt
-// held only Alt+Enter is the player's (the page's browser keeps Alt+Left and the like); '?'
-// (Shift and the key printing '/' where the host knows no '?') and F1 show the keys.
+// and double the speed, Backspace makes it normal; c switches the look; F12 takes a screenshot.
+// With Ctrl or Alt held only Alt+Enter is the player's (the page's browser keeps Alt+Left and
+// the like); '?' (Shift and the key printing '/' where the host knows no '?') and F1 show the
+// keys.
 // Every other key goes to the demo while playing and is ignored while paused, except Escape,
 // which always goes to the demo; but in full screen Escape (with neither Shift, Ctrl nor Alt,
 // as the demo takes it) leaves full screen, as a browser's does, and never reaches the demo.
@@ -95,6 +98,7 @@ inline constexpr KeyHelpRow kKeyHelp[] = {
     {". ,", "paused: +1, -1 tick"},
     {"[ ] Backspace", "speed /2, x2, 1x"},
     {"f F11 2 clicks", "full screen"},
+    {"c", "look auto/crt/sharp"},
     {"F12", "screenshot"},
     {"? F1", "these keys"},
     {"Esc", "full screen off, end"},
@@ -137,6 +141,8 @@ std::string pause_osd_text(bool paused, std::uint64_t tick);
 std::string speed_osd_text(double speed);
 // "full screen", "window".
 std::string fullscreen_osd_text(bool fullscreen);
+// "look: crt", "look: sharp", "look: auto (crt)" (what auto shows at the picture's size).
+std::string look_osd_text(gfx::Look look, bool crt_shown);
 // "screenshot saved: PATH".
 std::string screenshot_osd_text(const std::string& path);
 // What stays on the display while paused: "‖ 0:31".

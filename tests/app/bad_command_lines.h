@@ -106,6 +106,9 @@ inline const std::vector<BadCommandLineKind>& bad_command_line_kinds() {
            {{"--speed", "1.5.2"}, "--speed: '1.5.2' is not a number from 0.25 to 4"},
            {{"--speed", ""}, "--speed: '' is not a number from 0.25 to 4"},
            {{"--speed"}, "--speed needs X"},
+           {{"--look", "CRT"}, "--look: 'CRT' is none of auto, crt and sharp"},
+           {{"--look", ""}, "--look: '' is none of auto, crt and sharp"},
+           {{"--look"}, "--look needs auto|crt|sharp"},
        }},
       {"A screenshot directory F12 cannot write into.",
        {

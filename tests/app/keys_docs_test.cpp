@@ -121,6 +121,7 @@ std::map<std::string, WatchKey> named_keys() {
       {".", pc(0x34, false, '.')},    {",", pc(0x33, false, ',')},     {"[", pc(0x1A, false, '[')},
       {"]", pc(0x1B, false, ']')},    {"q", pc(0x10, false, 'q')},     {"k", pc(0x25, false, 'k')},
       {"p", pc(0x19, false, 'p')},    {"f", pc(0x21, false, 'f')},     {"F1", pc(0x3B, false)},
+      {"c", pc(0x2E, false, 'c')},
   };
   WatchKey question = pc(0x35, false, '/');
   question.shift = true;

@@ -52,6 +52,18 @@ TEST(ParseOptions, NoArgumentsPlaysInAWindowWithDefaults) {
   EXPECT_EQ(r.options.window.speed, 1.0);
   EXPECT_TRUE(r.options.window.osd);
   EXPECT_EQ(r.options.screenshot_dir, ".");
+  EXPECT_EQ(r.options.window.look, gfx::Look::automatic);
+  EXPECT_EQ(r.options.video_look, gfx::Look::sharp);
+}
+
+// The look asked for is the window's and the video's; a video is sharp unless asked.
+TEST(ParseOptions, TheLookGoesToTheWindowAndTheVideo) {
+  for (const gfx::Look look : {gfx::Look::automatic, gfx::Look::crt, gfx::Look::sharp}) {
+    const ParseResult r = parse({"--look", std::string(gfx::look_name(look))});
+    ASSERT_FALSE(r.exit_status) << r.message;
+    EXPECT_EQ(r.options.window.look, look);
+    EXPECT_EQ(r.options.video_look, look);
+  }
 }
 
 TEST(ParseOptions, ThePlayersSpeedDisplayAndScreenshotDirectory) {

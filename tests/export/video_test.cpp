@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/video_exporter.h"
+#include "gfx/crt_look.h"
 #include "gfx/picture_scaler.h"
 #include "scripted_run.h"
 #include "video_reader.h"
@@ -19,6 +20,7 @@ using testing::expected_picture;
 using testing::ExportDirTest;
 using testing::opening_like_run;
 using testing::play;
+using testing::psnr;
 using testing::read_video;
 using testing::ScriptedRun;
 using testing::VideoFrame;
@@ -175,6 +177,36 @@ TEST_F(VideoExport, OtherSizesKeepTheDisplayAt4By3) {
         << info.sample_aspect.num << ":" << info.sample_aspect.den;
     ASSERT_EQ(frames.size(), 12u);
     EXPECT_TRUE(frames[4].pixels == expected_picture(run.shown[4], c.width, c.height));
+  }
+}
+
+// Asked for, the video holds the monitor's look: losslessly the look's own picture, and in
+// H.264 at a size where its lines survive the encoder, close to it.
+TEST_F(VideoExport, TheMonitorsLookWhenAskedFor) {
+  const ScriptedRun run = opening_like_run();
+  const struct {
+    VideoFormat format;
+    int width, height;
+    double min_psnr;  // infinite: every pixel the look's
+  } cases[] = {{VideoFormat::mkv, 1600, 1200, INFINITY}, {VideoFormat::mp4, 1920, 1440, 33}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(video_format_name(c.format));
+    VideoSettings settings;
+    settings.format = c.format;
+    settings.width = c.width;
+    settings.height = c.height;
+    settings.crt_look = true;
+    VideoInfo info;
+    const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+    ASSERT_EQ(frames.size(), 12u);
+    gfx::CrtLook look;
+    look.resize({c.width, c.height});
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.width) * c.height);
+    look.render(run.shown[4], expected.data(), c.width);
+    for (std::uint32_t& p : expected) p &= 0xFFFFFFu;
+    EXPECT_GE(psnr(expected, frames[4].pixels), c.min_psnr);
+    EXPECT_LT(psnr(expected_picture(run.shown[4], c.width, c.height), frames[4].pixels), 30)
+        << "the sharp picture";
   }
 }
 

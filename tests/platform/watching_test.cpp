@@ -100,6 +100,9 @@ TEST(PlayerAction, EveryPlayerKeyPlayingAndPaused) {
       {"[", at(0x1A, false, '['), act(PlayerAct::slower)},
       {"]", at(0x1B, false, ']'), act(PlayerAct::faster)},
       {"Backspace", at(0x0E), act(PlayerAct::normal_speed)},
+      {"c", at(0x2E, false, 'c'), act(PlayerAct::next_look)},
+      // Dvorak prints j where QWERTY has c, and c where QWERTY has i.
+      {"Dvorak c", at(0x17, false, 'c'), act(PlayerAct::next_look)},
       {"F1", at(0x3B), act(PlayerAct::toggle_keys)},
       {"? by its character", at(0x33, false, '?'), act(PlayerAct::toggle_keys)},
       {"? as Shift+/", with_shift(at(0x35, false, '/')), act(PlayerAct::toggle_keys)},
@@ -151,7 +154,8 @@ TEST(PlayerAction, StepKeysOnlyWhilePaused) {
 }
 
 TEST(PlayerAction, TogglesIgnoreRepeatsAndSeeksRepeat) {
-  for (const WatchKey& key : {kSpace, kK, pause_key(), kF, at(0x58), kQ, at(0x1A, false, '[')}) {
+  for (const WatchKey& key :
+       {kSpace, kK, pause_key(), kF, at(0x58), kQ, at(0x1A, false, '['), at(0x2E, false, 'c')}) {
     EXPECT_EQ(player_action(repeated(key), false).act, PlayerAct::ignore);
     EXPECT_EQ(player_action(repeated(key), true).act, PlayerAct::ignore);
   }
@@ -255,6 +259,10 @@ TEST(OsdTexts, NameWhatHappenedAndWhereTheSeekLanded) {
   EXPECT_EQ(speed_osd_text(0.25), "speed 0.25\u00d7");
   EXPECT_EQ(fullscreen_osd_text(true), "full screen");
   EXPECT_EQ(fullscreen_osd_text(false), "window");
+  EXPECT_EQ(look_osd_text(gfx::Look::crt, true), "look: crt");
+  EXPECT_EQ(look_osd_text(gfx::Look::sharp, false), "look: sharp");
+  EXPECT_EQ(look_osd_text(gfx::Look::automatic, true), "look: auto (crt)");
+  EXPECT_EQ(look_osd_text(gfx::Look::automatic, false), "look: auto (sharp)");
   EXPECT_EQ(screenshot_osd_text("/home/a b/vortex-tick-000112.png"),
             "screenshot saved: /home/a b/vortex-tick-000112.png");
   EXPECT_EQ(pause_mark_text(570), "\u2016 0:31");

@@ -270,6 +270,10 @@ struct SdlHost::Impl {
           if (!said.empty()) say(said);
         }
         return false;
+      case PlayerAct::next_look:
+        presenter->set_look(gfx::next_look(presenter->look()));
+        say(look_osd_text(presenter->look(), presenter->shows_crt()));
+        return false;
       case PlayerAct::toggle_pause:
         if (clock.paused()) {
           clock.resume(now_ns());

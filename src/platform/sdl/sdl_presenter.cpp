@@ -92,6 +92,7 @@ SdlPresenter::SdlPresenter(SDL_Renderer* renderer, const WindowSettings& setting
     : renderer_(renderer),
       aspect_(settings.aspect),
       integer_scale_(settings.integer_scale),
+      look_(settings.look),
       argb_(gfx::kPixelCount) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -158,25 +159,33 @@ SDL_Texture* SdlPresenter::source() {
   return source_;
 }
 
-SDL_Texture* SdlPresenter::scaled_on_cpu(const PictureGeometry& geometry) {
+SDL_Texture* SdlPresenter::made_on_cpu(const PictureGeometry& geometry, bool crt) {
   const Size size{geometry.picture.width, geometry.picture.height};
-  if (picture_ == nullptr || !(scaler_.size() == size)) {
+  if (picture_ == nullptr || !(picture_size_ == size)) {
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     // The window's own format, so that the copy to it is a plain copy of rows.
     picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  size.width, size.height);
     if (picture_ == nullptr) return nullptr;
     SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
-    scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
+    picture_size_ = size;
     picture_current_ = false;
   }
-  if (picture_current_) return picture_;
+  if (picture_current_ && picture_crt_ == crt) return picture_;
+  if (crt && !(crt_.size() == size)) crt_.resize(size);
+  if (!crt && !(scaler_.size() == size))
+    scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) return nullptr;
-  scaler_.scale(argb_.data(), static_cast<std::uint32_t*>(pixels), pitch / 4);
+  if (crt) {
+    crt_.render(shown_, static_cast<std::uint32_t*>(pixels), pitch / 4);
+  } else {
+    scaler_.scale(argb_.data(), static_cast<std::uint32_t*>(pixels), pitch / 4);
+  }
   SDL_UnlockTexture(picture_);
   picture_current_ = true;
+  picture_crt_ = crt;
   return picture_;
 }
 
@@ -210,7 +219,8 @@ void SdlPresenter::redraw() {
   if (has_frame_ && picture.width > 0 && picture.height > 0) {
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     SDL_Texture* enlarged = nullptr;
-    SDL_Texture* finished = scales_on_cpu_ ? scaled_on_cpu(geometry) : nullptr;
+    const bool crt = gfx::shows_crt(look_, picture.height);
+    SDL_Texture* finished = scales_on_cpu_ || crt ? made_on_cpu(geometry, crt) : nullptr;
     if (finished == nullptr && !geometry.whole_multiples && render_targets_) {
       enlarged = prescaled(geometry);
     }
@@ -231,6 +241,15 @@ void SdlPresenter::redraw() {
     }
   }
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPresenter::set_look(gfx::Look look) {
+  look_ = look;
+  redraw();
+}
+
+bool SdlPresenter::shows_crt() const {
+  return gfx::shows_crt(look_, geometry().picture.height);
 }
 
 void SdlPresenter::show_osd(const std::string& text, double opacity) {

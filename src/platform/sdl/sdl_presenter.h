@@ -2,7 +2,8 @@
 // nearest-neighbour enlargement into a second texture, then filtered scaling of the rest into
 // the letterboxed picture ("sharp bilinear"). Where OpenGL would only be a software
 // rasterizer, SDL's software renderer is used instead and the enlargement is made on the CPU
-// in one pass (PictureScaler). Used by the window host only.
+// in one pass (PictureScaler). The monitor's look (CrtLook) is made on the CPU with either
+// renderer, once per frame and size. Used by the window host only.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/crt_look.h"
 #include "gfx/picture_scaler.h"
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
@@ -48,6 +50,12 @@ class SdlPresenter {
   // Redraws when it changes what shows.
   void show_osd(const std::string& text, double opacity);
 
+  // The monitor's look, the sharp picture, or whichever suits the picture's size; redraws.
+  void set_look(gfx::Look look);
+  gfx::Look look() const { return look_; }
+  // Whether the picture now shows the monitor's look.
+  bool shows_crt() const;
+
   const gfx::Screen& shown() const { return shown_; }
   std::uint64_t presented_frames() const { return presented_frames_; }
   PictureGeometry geometry() const;
@@ -62,9 +70,10 @@ class SdlPresenter {
   SDL_Texture* source();
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
   SDL_Texture* prescaled(const PictureGeometry& geometry);
-  // With SDL's software renderer: the whole enlargement made here into a texture of the
-  // picture's size, which the renderer then only copies. Null when it cannot be made.
-  SDL_Texture* scaled_on_cpu(const PictureGeometry& geometry);
+  // The whole picture made here into a texture of its size, which the renderer then only
+  // copies: the monitor's look, or with SDL's software renderer the sharp enlargement. Null
+  // when it cannot be made.
+  SDL_Texture* made_on_cpu(const PictureGeometry& geometry, bool crt);
   // The display's layer for the picture, made again when the text or the picture's size
   // changed. Null when there is nothing to show or it cannot be made.
   SDL_Texture* osd_texture(const Rect& picture, Rect* where);
@@ -79,9 +88,13 @@ class SdlPresenter {
   SDL_Texture* source_ = nullptr;
   SDL_Texture* prescaled_ = nullptr;
   Size prescaled_size_;
-  SDL_Texture* picture_ = nullptr;  // the CPU's enlargement, in the window's pixel format
+  SDL_Texture* picture_ = nullptr;  // the CPU's picture, in the window's pixel format
+  Size picture_size_;
   gfx::PictureScaler scaler_;
-  bool picture_current_ = false;  // picture_ holds the frame shown at the scaler's size
+  gfx::CrtLook crt_;
+  gfx::Look look_ = gfx::Look::automatic;
+  bool picture_current_ = false;  // picture_ holds the frame shown at its size, in picture_crt_
+  bool picture_crt_ = false;      // the look picture_ was made in
   bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;
   std::string osd_text_;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gfx/crt_look.h"
+
 namespace vortex::platform {
 
 enum class PixelAspect { four_by_three, square };
@@ -16,6 +18,7 @@ struct WindowSettings {
   std::uint32_t x_window = 0;  // an existing X window to draw into, in its own size; 0: none
   double speed = 1.0;          // the tick clock runs at speed times the PC's 18.2 Hz
   bool osd = true;             // the on-screen display of the player's events
+  gfx::Look look = gfx::Look::automatic;  // the monitor's look or the sharp picture
 };
 
 }  // namespace vortex::platform

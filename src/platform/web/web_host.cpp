@@ -228,6 +228,8 @@ KeyResult WebHost::act(const PlayerAction& action) {
       return KeyResult::fullscreen;
     case PlayerAct::screenshot:
       return KeyResult::screenshot;
+    case PlayerAct::next_look:
+      return KeyResult::next_look;
     case PlayerAct::quit: {
       // As Escape: its press and release, with no modifier held.
       const KeyBytes press = key_bytes({services::kEscapeScanCode, false}, false);

@@ -22,9 +22,16 @@
 namespace vortex::platform::web {
 
 // What the page does with a key event after the host: nothing (the browser keeps the key),
-// keep the key from the browser, or also switch full screen or take a screenshot, which only
-// the page can do.
-enum class KeyResult { not_taken = 0, taken = 1, fullscreen = 2, screenshot = 3, keys = 4 };
+// keep the key from the browser, or also switch full screen, take a screenshot, show the keys
+// or switch the monitor's look, which the page does.
+enum class KeyResult {
+  not_taken = 0,
+  taken = 1,
+  fullscreen = 2,
+  screenshot = 3,
+  keys = 4,
+  next_look = 5
+};
 
 class WebHost final : public demo::PlayerHost {
  public:
