@@ -2,7 +2,9 @@
 # Installs the Debian packages vortex needs, if any are missing.
 #   scripts/install-deps.sh        what building and playing needs
 #   scripts/install-deps.sh test   also what the whole test suite needs (browser build,
-#                                  headless Chromium, sanitizers, fuzzers, valgrind)
+#                                  headless Chromium, the ffmpeg program that decodes the
+#                                  native look for the page's test, sanitizers, fuzzers,
+#                                  valgrind)
 #   scripts/install-deps.sh architectures
 #                                  what scripts/check-architectures.sh needs: Debian's cross
 #                                  compilers, qemu-user and the browser build's tools (the
@@ -31,11 +33,11 @@ if [[ "${1:-}" == "test" || "${1:-}" == "bench" ]]; then
     xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream lintian dpkg-dev file libxml2-utils
     clang-14 libclang-rt-14-dev valgrind
-    chromium
+    chromium ffmpeg
   )
 fi
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(gifsicle ffmpeg)
+  packages+=(gifsicle)
 fi
 
 missing=()
