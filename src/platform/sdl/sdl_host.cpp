@@ -465,7 +465,6 @@ SDL_Window* make_window(const WindowSettings& settings, Size size, std::string* 
     return nullptr;
   }
   if (settings.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  set_window_icon(window);
   return window;
 }
 
@@ -551,11 +550,12 @@ std::unique_ptr<SdlHost> open_window(const WindowSettings& settings,
     return fail(reason);
   }
   // Once the renderer is made: an OpenGL one makes the window again, and on X the new
-  // window's size hints lose a minimum set before.
+  // window's size hints lose a minimum and an icon set before.
   if (settings.x_window == 0) {
     SDL_SetWindowMinimumSize(window, kMinimumWindow.width, kMinimumWindow.height);
+    set_window_icon(window);
   }
-  // Only the keyboard, the window and double-clicks matter; the rest would only wake the
+  // Only the keyboard, the window and clicks matter; the rest would only wake the
   // waits.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   SDL_EventState(SDL_MOUSEWHEEL, SDL_IGNORE);
