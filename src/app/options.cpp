@@ -103,8 +103,8 @@ void build_parser(CLI::App& cli, Options& o, RawOptions& raw) {
                  "first shows at) and their list into DIR (implies --headless)")
       ->type_name("DIR");
   cli.add_option("--video", o.video,
-                 "Record the run as a video, one frame a tick: .mp4 (H.264), .webm (VP9) or .mkv "
-                 "(lossless FFV1); "
+                 "Record the run as a video, one frame a tick, 4:3, the scenes as chapters: .mp4 "
+                 "(H.264), .webm (VP9) or .mkv (lossless FFV1); "
                  "- for the standard output (implies --headless)")
       ->type_name("FILE");
   cli.add_option("--video-format", raw.video_format,

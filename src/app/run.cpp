@@ -16,6 +16,7 @@
 #include "app/stop_signals.h"
 #include "app/timing_probe.h"
 #include "app/written_files.h"
+#include "demo/sequence.h"
 #include "export/export.h"
 #include "export/export_span.h"
 #include "export/frames_exporter.h"
@@ -24,6 +25,7 @@
 #include "export/png_schedule.h"
 #include "export/screenshot.h"
 #include "export/trace.h"
+#include "export/video_chapters.h"
 #include "export/video_module.h"
 #include "services/printable.h"
 #include "services/stop_request.h"
@@ -133,6 +135,8 @@ void add_exports(const Options& options, std::ostream& out, exporting::ExportSet
     settings.fps = options.video_fps;
     settings.per_picture = options.video_vfr;
     settings.crt_look = gfx::shows_crt(options.video_look, settings.height);
+    settings.chapters =
+        exporting::scene_chapters(options.span.value_or(exporting::TickSpan{0, demo::kRunTicks}));
     const std::uint64_t from = options.span ? options.span->start : 0;
     std::function<void(std::uint64_t)> run_progress = nullptr;
     if (progress) run_progress = [progress, from](std::uint64_t t) { progress(from + t); };

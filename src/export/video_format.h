@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vortex::exporting {
 
@@ -19,6 +20,14 @@ const char* video_format_name(VideoFormat format);
 inline constexpr int kDefaultVideoWidth = 1600;
 inline constexpr int kDefaultVideoHeight = 1200;
 
+// A chapter of the video (a scene), in ticks from the video's start, named as the scene is.
+struct VideoChapter {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;  // after start
+  std::string title;
+  bool operator==(const VideoChapter&) const = default;
+};
+
 struct VideoSettings {
   VideoFormat format = VideoFormat::mp4;
   int width = kDefaultVideoWidth;
@@ -28,6 +37,8 @@ struct VideoSettings {
   int fps = 0;
   bool per_picture = false;
   bool crt_look = false;  // the monitor's look (gfx/crt_look.h) instead of the sharp picture
+  // In order, each starting where the one before ends; a key frame starts each.
+  std::vector<VideoChapter> chapters;
 };
 
 // Where output frame k of a constant-rate video falls: the last tick t with

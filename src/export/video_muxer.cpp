@@ -8,6 +8,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 
+#include "export/webm_display_shape.h"
 #include "services/ticks.h"
 
 namespace vortex::exporting {
@@ -29,6 +30,8 @@ using services::kTickNumerator;
 
 constexpr AVRational kExactTimeBase{1, static_cast<int>(kTickDenominator)};
 constexpr int kBufferBytes = 1 << 16;
+// A WebM header held longer than this goes out as it is.
+constexpr std::size_t kMaxHeldHeader = 1 << 20;
 
 }  // namespace
 
@@ -45,19 +48,51 @@ VideoMuxer::~VideoMuxer() {
   }
 }
 
+bool VideoMuxer::write_out(const std::uint8_t* data, std::size_t size) {
+  if (std::fwrite(data, 1, size, sink_) == size) return true;
+  if (write_errno_ == 0) write_errno_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
+bool VideoMuxer::write_header_held() {
+  if (!holding_header_) return true;
+  holding_header_ = false;
+  set_webm_display_shape(header_.data(), header_.size());
+  return write_out(header_.data(), header_.size());
+}
+
+void VideoMuxer::rewrite_in_header(std::uint8_t* data, std::size_t size) {
+  const long at = std::ftell(sink_);
+  if (at < 0 || static_cast<std::size_t>(at) >= header_.size()) return;
+  const auto from = static_cast<std::size_t>(at);
+  const std::size_t count = std::min(size, header_.size() - from);
+  std::copy_n(data, count, header_.begin() + static_cast<std::ptrdiff_t>(from));
+  set_webm_display_shape(header_.data(), header_.size());
+  std::copy_n(header_.begin() + static_cast<std::ptrdiff_t>(from), count, data);
+}
+
 int VideoMuxer::write_packet(void* opaque, std::uint8_t* data, int size) {
   auto* self = static_cast<VideoMuxer*>(opaque);
-  if (std::fwrite(data, 1, static_cast<std::size_t>(size), self->sink_) !=
-      static_cast<std::size_t>(size)) {
-    if (self->write_errno_ == 0) self->write_errno_ = errno != 0 ? errno : EIO;
-    return AVERROR(self->write_errno_);
+  const auto bytes = static_cast<std::size_t>(size);
+  if (self->holding_header_) {
+    // A WebM's header is held until it is whole, up to its first cluster, and its display
+    // shape set before it goes out.
+    self->header_.insert(self->header_.end(), data, data + bytes);
+    if (!webm_header_whole(self->header_.data(), self->header_.size()) &&
+        self->header_.size() < kMaxHeldHeader) {
+      return size;
+    }
+    return self->write_header_held() ? size : AVERROR(self->write_errno_);
   }
-  return size;
+  // The muxer writes parts of the header again at the end, once it has sought back.
+  if (self->seekable_ && !self->header_.empty()) self->rewrite_in_header(data, bytes);
+  return self->write_out(data, bytes) ? size : AVERROR(self->write_errno_);
 }
 
 std::int64_t VideoMuxer::seek(void* opaque, std::int64_t offset, int whence) {
   auto* self = static_cast<VideoMuxer*>(opaque);
   if (!self->seekable_ || whence == AVSEEK_SIZE) return -1;
+  if (!self->write_header_held()) return AVERROR(self->write_errno_);
   if (std::fseek(self->sink_, static_cast<long>(offset), whence & ~AVSEEK_FORCE) != 0) {
     return AVERROR(errno);
   }
@@ -66,6 +101,24 @@ std::int64_t VideoMuxer::seek(void* opaque, std::int64_t offset, int whence) {
 
 bool VideoMuxer::failed(int code, std::string* reason) const {
   return fail_with(write_errno_ != 0 ? std::strerror(write_errno_) : av_error_text(code), reason);
+}
+
+bool VideoMuxer::add_chapters() {
+  const std::vector<VideoChapter>& chapters = settings_.chapters;
+  if (chapters.empty()) return true;
+  format_->chapters = static_cast<AVChapter**>(av_calloc(chapters.size(), sizeof(AVChapter*)));
+  if (format_->chapters == nullptr) return false;
+  for (const VideoChapter& chapter : chapters) {
+    auto* made = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (made == nullptr) return false;
+    format_->chapters[format_->nb_chapters++] = made;
+    made->id = format_->nb_chapters;
+    made->time_base = kExactTimeBase;
+    made->start = static_cast<std::int64_t>(chapter.start * kTickNumerator);
+    made->end = static_cast<std::int64_t>(chapter.end * kTickNumerator);
+    if (av_dict_set(&made->metadata, "title", chapter.title.c_str(), 0) < 0) return false;
+  }
+  return true;
 }
 
 bool VideoMuxer::open_codec(const AVCodec& encoder, const VideoCodec& row, int threads,
@@ -101,6 +154,11 @@ bool VideoMuxer::open_codec(const AVCodec& encoder, const VideoCodec& row, int t
   }
   AVDictionary* options = nullptr;
   for (const auto& [key, value] : row.options) av_dict_set(&options, key, value, 0);
+  // FFV1 lays its slices out at least as many down as across, by halves: 24 need 4 rows (6 by
+  // 4), and a picture of 2 or 3 rows takes 2 by 2.
+  if (settings.format == VideoFormat::mkv && settings.height < 4) {
+    av_dict_set(&options, "slices", "4", 0);
+  }
   const int code = avcodec_open2(codec_, &encoder, &options);
   av_dict_free(&options);
   return code >= 0 || fail_with(av_error_text(code), reason);
@@ -111,6 +169,7 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   settings_ = settings;
   sink_ = sink;
   seekable_ = seekable;
+  holding_header_ = settings.format == VideoFormat::webm;
   const VideoCodec& row = video_codec(settings.format);
   int code = avformat_alloc_output_context2(&format_, nullptr, row.muxer, nullptr);
   if (code < 0 || format_ == nullptr) return fail_with(av_error_text(code), reason);
@@ -118,7 +177,10 @@ bool VideoMuxer::open(const VideoSettings& settings, std::FILE* sink, bool seeka
   if (encoder == nullptr) return fail_with(std::string("no ") + row.encoder + " encoder", reason);
   stream_ = avformat_new_stream(format_, nullptr);
   packet_ = av_packet_alloc();
-  if (stream_ == nullptr || packet_ == nullptr) return fail_with(std::strerror(ENOMEM), reason);
+  if (stream_ == nullptr || packet_ == nullptr || !add_chapters()) {
+    return fail_with(std::strerror(ENOMEM), reason);
+  }
+  key_frames_.emplace(settings.chapters, settings.fps);
   // The encoder's threads as planned (or as many as it likes); where none can start (a limit
   // on the user's processes), on the run's thread alone, a little slower.
   if (!open_codec(*encoder, row, threads_, reason) && !open_codec(*encoder, row, 1, reason)) {
@@ -205,6 +267,7 @@ bool VideoMuxer::send(AVFrame* sent, std::string* reason) {
 
 bool VideoMuxer::encode(AVFrame* frame, std::int64_t start, std::int64_t end, std::string* reason) {
   frame->pts = start;
+  frame->pict_type = key_frames_->next(start) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
   ends_[start] = end;
   return send(frame, reason);
 }
@@ -214,6 +277,7 @@ bool VideoMuxer::close(std::string* reason) {
   const int code = av_write_trailer(format_);
   if (code < 0) return failed(code, reason);
   avio_flush(format_->pb);
+  if (!write_header_held() && write_errno_ == 0) write_errno_ = EIO;
   if (write_errno_ != 0) return fail_with(std::strerror(write_errno_), reason);
   return true;
 }

@@ -9,6 +9,10 @@
 // the difference of the rounded ends, so that the last frame ends exactly with the run. With
 // a rate of N frames a second, frame k is k / N s.
 //
+// The chapters of the settings go into the container, a key frame starting each and none more
+// than 2 s after the one before (video_key_frames.h); a WebM's display shape is written 4:3
+// (webm_display_shape.h).
+//
 // Every step that can fail returns false with the reason, a phrase.
 #pragma once
 
@@ -20,11 +24,13 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "export/video_codecs.h"
 #include "export/video_format.h"
+#include "export/video_key_frames.h"
 
 namespace vortex::exporting {
 
@@ -45,7 +51,8 @@ class VideoMuxer {
   // The encoder's threads (0: its own choice), before open.
   void set_threads(int threads) { threads_ = threads; }
   // Encodes the frame to show from start to end, in units of the codec's time base (ticks
-  // times 65536 without a rate, frames with one), and writes the packets that come out.
+  // times 65536 without a rate, frames with one), a key frame where one is due, and writes
+  // the packets that come out. Frames come in order.
   bool encode(AVFrame* frame, std::int64_t start, std::int64_t end, std::string* reason);
   // The last packets and the container's end, everything handed to the sink.
   bool close(std::string* reason);
@@ -58,6 +65,16 @@ class VideoMuxer {
   bool send(AVFrame* sent, std::string* reason);
   // Why the container failed: the sink's error, or FFmpeg's.
   bool failed(int code, std::string* reason) const;
+  // The settings' chapters into the container; false when out of memory.
+  bool add_chapters();
+
+  // Into the sink; false with write_errno_ set when it fails.
+  bool write_out(const std::uint8_t* data, std::size_t size);
+  // The held WebM header, its display shape set, into the sink (nothing when none is held).
+  bool write_header_held();
+  // Bytes about to be written where the header lies (in a file, after a seek back): the
+  // display shape set in them as in the whole header.
+  void rewrite_in_header(std::uint8_t* data, std::size_t size);
 
   static int write_packet(void* opaque, std::uint8_t* data, int size);
   static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
@@ -73,6 +90,11 @@ class VideoMuxer {
   std::FILE* sink_ = nullptr;
   bool seekable_ = false;
   int write_errno_ = 0;
+  // A WebM's header (up to its first cluster): held until it is whole, then kept as written,
+  // for the parts the muxer writes again at the end.
+  bool holding_header_ = false;
+  std::vector<std::uint8_t> header_;
+  std::optional<KeyFrames> key_frames_;
   // The end of each frame sent, by its time stamp in the codec's units (for the packets'
   // durations, which follow the frames' ends exactly).
   std::map<std::int64_t, std::int64_t> ends_;

@@ -8,6 +8,7 @@
 #include "child_process.h"
 #include "export/video_reader.h"
 #include "scratch_directory.h"
+#include "services/ticks.h"
 
 namespace vortex::app {
 namespace {
@@ -32,7 +33,8 @@ TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
     SCOPED_TRACE(c.format);
     const testing::ScratchDirectory dir("vortex_video_stdout");
     testing::ChildSetup setup;
-    setup.args = {"--video", "-", "--video-format", c.format, "--export-size", "160x120"};
+    // 16:10 in pixels: the stream says the 4:3 shape, the WebM's in its header as it streams.
+    setup.args = {"--video", "-", "--video-format", c.format, "--export-size", "160x100"};
     setup.out = dir.file("video");
     setup.err = dir.file("err");
     ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
@@ -43,6 +45,9 @@ TEST(VideoOnStandardOutput, StreamsEveryFrameAtItsTime) {
     std::vector<std::int64_t> pts;
     ASSERT_NO_FATAL_FAILURE(read_frame_times(setup.out, info, pts));
     EXPECT_EQ(pts.size(), 1887u) << "one frame per tick";
+    EXPECT_EQ(av_cmp_q(av_mul_q(info.sample_aspect, AVRational{160, 100}), AVRational{4, 3}), 0)
+        << info.sample_aspect.num << ":" << info.sample_aspect.den;
+    EXPECT_EQ(info.chapters.size(), 8u) << "the scenes";
     EXPECT_EQ(av_cmp_q(info.time_base, c.time_base), 0);
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(pts.front(), 0);
@@ -70,6 +75,34 @@ TEST(VideoOnStandardOutput, AStretchHasAFrameATickOrWithVfrAFramePerPicture) {
     EXPECT_EQ(pts.size(), vfr ? 230u : 340u);
     ASSERT_FALSE(pts.empty());
     EXPECT_EQ(pts.front(), 0) << "the stretch starts at time 0";
+  }
+}
+
+// A stretch's file lists the scenes it holds, named as the scenes are, its times from the
+// file's start: from 0:25 (tick 455) to 0:29 (tick 527), the spiral to tick 486, then the torus.
+TEST(VideoFile, AStretchHasTheScenesItHoldsAsChapters) {
+  for (const char* format : {"mp4", "webm", "mkv"}) {
+    SCOPED_TRACE(format);
+    const testing::ScratchDirectory dir("vortex_video_chapters");
+    testing::ChildSetup setup;
+    const std::string video = dir.file(std::string("stretch.") + format);
+    setup.args = {"--video",    video,  "--export-size", "320x240",
+                  "--start-at", "0:25", "--end-at",      "0:29"};
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    ASSERT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
+        << testing::slurp(setup.err);
+    exporting::testing::VideoInfo info;
+    std::vector<std::int64_t> pts;
+    ASSERT_NO_FATAL_FAILURE(read_frame_times(video, info, pts));
+    ASSERT_EQ(info.chapters.size(), 2u);
+    EXPECT_EQ(info.chapters[0].title, "spiral");
+    EXPECT_EQ(info.chapters[1].title, "torus");
+    EXPECT_NEAR(info.chapters[0].start, 0.0, 0.001);
+    EXPECT_NEAR(info.chapters[0].end, services::tick_seconds(486 - 455), 0.001);
+    EXPECT_NEAR(info.chapters[1].start, services::tick_seconds(486 - 455), 0.001);
+    EXPECT_NEAR(info.chapters[1].end, services::tick_seconds(527 - 455), 0.001);
+    EXPECT_EQ(pts.size(), 72u);
   }
 }
 

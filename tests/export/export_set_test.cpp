@@ -48,8 +48,8 @@ class ExportSetTest : public ExportDirTest {
     ExportSet set;
     set.add(std::make_unique<GifExporter>((dir / "run.gif").string()));
     set.add(std::make_unique<FramesExporter>((dir / "frames").string()));
-    set.add(std::make_unique<VideoExporter>((dir / "run.mp4").string(),
-                                            VideoSettings{.width = 320, .height = 240}));
+    set.add(std::make_unique<VideoExporter>(
+        (dir / "run.mp4").string(), VideoSettings{.width = 320, .height = 240, .chapters = {}}));
     set.add(std::make_unique<EndingExport>(how));
     const ScriptedRun run = opening_like_run();
     return failure_of([&] {

@@ -74,8 +74,9 @@ class StretchExports : public ::testing::Test {
       exports.push_back(std::make_unique<SpanExport>(
           std::make_unique<FramesExporter>((into / "frames").string()), span));
       exports.push_back(std::make_unique<SpanExport>(
-          std::make_unique<VideoExporter>((into / "run.mkv").string(),
-                                          VideoSettings{VideoFormat::mkv, 320, 200, 0}),
+          std::make_unique<VideoExporter>(
+              (into / "run.mkv").string(),
+              VideoSettings{VideoFormat::mkv, 320, 200, 0, false, false, {}}),
           span));
     }
     for (const auto& e : exports) given.push_back(e.get());

@@ -24,7 +24,13 @@ namespace vortex::exporting::testing {
 struct VideoFrame {
   std::int64_t pts = 0;               // in the stream's time base
   std::int64_t duration = 0;          // the packet's, in the stream's time base
+  bool key = false;                   // a key frame, where a player's seek may start decoding
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+struct VideoChapterRead {
+  double start = 0, end = 0;  // seconds
+  std::string title;
 };
 
 struct VideoInfo {
@@ -37,6 +43,7 @@ struct VideoInfo {
   std::int64_t stream_duration = 0;     // in the stream's time base, where it says
   std::string pixel_format;
   std::int64_t frames = 0;
+  std::vector<VideoChapterRead> chapters;  // as the container lists them
 };
 
 // Calls each_frame for every frame in presentation order, its pixels filled when
@@ -53,14 +60,30 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
     *error = "cannot open " + path;
     return false;
   }
-  bool ok = avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1;
+  // The one video stream (an mp4's chapters come with a text track of their own).
+  bool ok = avformat_find_stream_info(format, nullptr) >= 0;
+  const int video = ok ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+  ok = video >= 0;
+  for (unsigned i = 0; ok && i < format->nb_streams; ++i) {
+    if (static_cast<int>(i) != video &&
+        format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      ok = false;
+    }
+  }
+  for (unsigned i = 0; ok && i < format->nb_chapters; ++i) {
+    const AVChapter* c = format->chapters[i];
+    const AVDictionaryEntry* title = av_dict_get(c->metadata, "title", nullptr, 0);
+    info.chapters.push_back({static_cast<double>(c->start) * av_q2d(c->time_base),
+                             static_cast<double>(c->end) * av_q2d(c->time_base),
+                             title != nullptr ? title->value : ""});
+  }
   AVCodecContext* codec = nullptr;
   SwsContext* sws = nullptr;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::vector<VideoFrame> pending;
   if (ok) {
-    AVStream* stream = format->streams[0];
+    AVStream* stream = format->streams[video];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     codec = avcodec_alloc_context3(decoder);
     ok = decoder != nullptr && avcodec_parameters_to_context(codec, stream->codecpar) >= 0 &&
@@ -77,9 +100,9 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
   std::int64_t from = 0;  // with seek_to, the first pts given
   bool given = false;
   if (ok && seek_to >= 0) {
-    const AVStream* stream = format->streams[0];
+    const AVStream* stream = format->streams[video];
     from = static_cast<std::int64_t>(std::ceil(seek_to / av_q2d(stream->time_base) - 1e-6));
-    ok = av_seek_frame(format, 0, from, AVSEEK_FLAG_BACKWARD) >= 0;
+    ok = av_seek_frame(format, video, from, AVSEEK_FLAG_BACKWARD) >= 0;
   }
   const auto take = [&](bool flushing) {
     while (true) {
@@ -94,6 +117,7 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
       VideoFrame out;
       out.pts = frame->best_effort_timestamp;
       out.duration = frame->pkt_duration;
+      out.key = frame->key_frame != 0;
       if (seek_to >= 0 && (given || out.pts < from)) continue;
       given = true;
       if (!wants_pixels || wants_pixels(out.pts)) {
@@ -121,6 +145,10 @@ inline bool read_video(const std::string& path, VideoInfo& info, std::string* er
     }
   };
   while (ok && !(seek_to >= 0 && given) && av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index != video) {
+      av_packet_unref(packet);
+      continue;
+    }
     if (avcodec_send_packet(codec, packet) < 0) ok = false;
     av_packet_unref(packet);
     take(false);

@@ -157,26 +157,89 @@ TEST_F(VideoExport, AConstantRateShowsThePictureOnDisplayAtEachFrame) {
   }
 }
 
-TEST_F(VideoExport, OtherSizesKeepTheDisplayAt4By3) {
+// Every format shows 4:3 at every size, as a player computes the shape from the container:
+// square pixels at a 4:3 size, the sample aspect that makes 4:3 otherwise (a WebM's display
+// size in whole pixels included, whose 533x400 at 640x400 a muxer would round to).
+TEST_F(VideoExport, EveryFormatShowsFourByThreeAtEverySize) {
   const ScriptedRun run = opening_like_run();
   const struct {
     int width, height;
-    AVRational sample_aspect;
-  } cases[] = {{640, 480, {1, 1}}, {1440, 1080, {1, 1}}, {320, 200, {5, 6}}, {800, 800, {4, 3}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    VideoSettings settings;
-    settings.format = VideoFormat::mkv;
-    settings.width = c.width;
-    settings.height = c.height;
-    VideoInfo info;
-    const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
-    EXPECT_EQ(info.width, c.width);
-    EXPECT_EQ(info.height, c.height);
-    EXPECT_EQ(av_cmp_q(info.sample_aspect, c.sample_aspect), 0)
-        << info.sample_aspect.num << ":" << info.sample_aspect.den;
-    ASSERT_EQ(frames.size(), 12u);
-    EXPECT_TRUE(frames[4].pixels == expected_picture(run.shown[4], c.width, c.height));
+  } sizes[] = {{640, 480}, {1440, 1080}, {320, 200}, {640, 400}, {800, 800}, {320, 2}};
+  for (const Format& f : kFormats) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(f.extension) + " " + std::to_string(size.width) + "x" +
+                   std::to_string(size.height));
+      VideoSettings settings;
+      settings.format = f.format;
+      settings.width = size.width;
+      settings.height = size.height;
+      VideoInfo info;
+      const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+      EXPECT_EQ(info.width, size.width);
+      EXPECT_EQ(info.height, size.height);
+      AVRational display{0, 1};
+      av_reduce(&display.num, &display.den,
+                static_cast<std::int64_t>(size.width) * info.sample_aspect.num,
+                static_cast<std::int64_t>(size.height) * info.sample_aspect.den, 1 << 30);
+      EXPECT_EQ(av_cmp_q(display, AVRational{4, 3}), 0)
+          << "display " << display.num << ":" << display.den << ", sample aspect "
+          << info.sample_aspect.num << ":" << info.sample_aspect.den;
+      ASSERT_EQ(frames.size(), 12u);
+      // The enlargements, exactly (the 2-row picture is a shape check alone).
+      if (f.lossless && size.height >= 200) {
+        EXPECT_TRUE(frames[4].pixels == expected_picture(run.shown[4], size.width, size.height));
+      }
+    }
+  }
+}
+
+// Chapters as the container lists them, each with its title and its times, and a key frame
+// at each chapter's start, whatever the frames' timing.
+TEST_F(VideoExport, ChaptersAreListedAndEachStartsWithAKeyFrame) {
+  const ScriptedRun run = opening_like_run();
+  const std::vector<VideoChapter> chapters = {{0, 4, "opening"}, {4, 12, "spiral"}};
+  const struct {
+    const char* name;
+    int fps;
+    bool per_picture;
+    std::vector<std::size_t> keys;  // frames that must be key frames
+  } timings[] = {
+      {"one a tick", 0, false, {0, 4}},
+      // Pictures from ticks 0, 3, 4, 6, 9 and 10: the third starts the spiral.
+      {"one a picture", 0, true, {0, 2}},
+      // Tick 4 begins at 0.2197 s: frame 7, at 0.2333 s, is the first in the spiral.
+      {"30 a second", 30, false, {0, 7}},
+  };
+  for (const Format& f : kFormats) {
+    for (const auto& timing : timings) {
+      SCOPED_TRACE(std::string(f.extension) + ", " + timing.name);
+      VideoSettings settings;
+      settings.format = f.format;
+      settings.width = 320;
+      settings.height = 240;
+      settings.fps = timing.fps;
+      settings.per_picture = timing.per_picture;
+      settings.chapters = chapters;
+      VideoInfo info;
+      const std::vector<VideoFrame> frames = export_and_read(run, settings, info);
+      ASSERT_EQ(info.chapters.size(), chapters.size());
+      for (std::size_t c = 0; c < chapters.size(); ++c) {
+        EXPECT_EQ(info.chapters[c].title, chapters[c].title);
+        EXPECT_NEAR(info.chapters[c].start, tick_seconds(static_cast<double>(chapters[c].start)),
+                    0.001);
+        EXPECT_NEAR(info.chapters[c].end, tick_seconds(static_cast<double>(chapters[c].end)),
+                    0.001);
+      }
+      std::size_t key_count = 0;
+      for (const VideoFrame& frame : frames) key_count += frame.key;
+      for (const std::size_t k : timing.keys) {
+        ASSERT_LT(k, frames.size());
+        EXPECT_TRUE(frames[k].key) << "frame " << k;
+      }
+      if (!f.lossless) {
+        EXPECT_LT(key_count, frames.size()) << "not every frame is a key frame";
+      }
+    }
   }
 }
 
@@ -283,7 +346,8 @@ TEST_F(VideoExport, AnUnwritablePathFailsAtOpenAndLeavesNothing) {
 TEST_F(VideoExport, AnUnfinishedVideoLeavesNothing) {
   const ScriptedRun run = opening_like_run();
   {
-    VideoExporter video((dir / "run.mkv").string(), VideoSettings{VideoFormat::mkv, 320, 240, 0});
+    VideoExporter video((dir / "run.mkv").string(),
+                        VideoSettings{VideoFormat::mkv, 320, 240, 0, false, false, {}});
     std::string error;
     ASSERT_TRUE(testing::open_export(video, &error)) << error;
     for (std::size_t s = 0; s < run.shown.size(); ++s) video.on_tick(s + 1, run.shown[s]);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "export/frame_recorder.h"
 #include "export/frames_exporter.h"
 #include "export/gif_exporter.h"
+#include "export/video_chapters.h"
 #include "export/video_exporter.h"
 #include "gif_reader.h"
 #include "platform/headless_host.h"
@@ -101,13 +103,16 @@ TEST_F(WholeRun, TheGifShowsEveryFrameForItsTicks) {
 }
 
 // The whole demo to the frames export and the default video (1600x1200 .mp4, one frame per
-// tick), made once for
-// the test binary, with the screens of a frame of each scene kept to compare.
+// tick, the scenes as chapters), made once for the test binary, with the screens of a frame of
+// each scene kept to compare.
 class WholeRunVideo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const auto make = [](const fs::path& into) {
-      VideoExporter video((into / "demo.mp4").string(), VideoSettings{});
+      // With the chapters the program gives it.
+      VideoSettings settings;
+      settings.chapters = scene_chapters({0, demo::kRunTicks});
+      VideoExporter video((into / "demo.mp4").string(), settings);
       FramesExporter frames(into / "frames");
       testing::PlayedRun played;
       testing::play_demo_into(played, {&video, &frames}, nullptr);
@@ -204,6 +209,40 @@ TEST_F(WholeRunVideo, TheVideoHasEveryFrameAtItsTimeAndLastsTheRun) {
   EXPECT_NEAR(static_cast<double>(info.container_duration) / AV_TIME_BASE, 103.644232, 0.001);
   ASSERT_EQ(quality.size(), kept.size());
   for (const auto& [tick, db] : quality) EXPECT_GE(db, 40.0) << "the frame from tick " << tick;
+}
+
+// What an editor and a player's timeline see: the eight scenes as chapters at their starts,
+// a key frame at each, and key frames never more than 2 s apart.
+TEST_F(WholeRunVideo, TheScenesAreChaptersAndKeyFramesAreAtMost2SecondsApart) {
+  testing::VideoInfo info;
+  std::string read_error;
+  std::vector<std::int64_t> keys;
+  ASSERT_TRUE(testing::read_video(
+      video_path(), info, &read_error,
+      [&](const testing::VideoFrame& f) {
+        if (f.key) keys.push_back(f.pts);
+      },
+      [](std::int64_t) { return false; }))
+      << read_error;
+  ASSERT_EQ(info.chapters.size(), 8u);
+  for (int scene = 1; scene <= demo::kSceneCount; ++scene) {
+    SCOPED_TRACE(demo::scene_name(scene));
+    const testing::VideoChapterRead& chapter = info.chapters[static_cast<std::size_t>(scene - 1)];
+    const std::uint64_t start = demo::kSceneStartTicks[static_cast<std::size_t>(scene - 1)];
+    EXPECT_EQ(chapter.title, demo::scene_name(scene));
+    EXPECT_NEAR(chapter.start, services::tick_seconds(start), 0.001);
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), static_cast<std::int64_t>(start) * 65536) !=
+                keys.end())
+        << "a key frame at tick " << start;
+  }
+  EXPECT_NEAR(info.chapters.back().end, 103.644232, 0.001);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), 0);
+  for (std::size_t k = 1; k < keys.size(); ++k) {
+    EXPECT_LE(static_cast<double>(keys[k] - keys[k - 1]) / 1193182.0, 2.0)
+        << "after the key frame at " << keys[k - 1];
+  }
+  EXPECT_LE(static_cast<double>(1887 * 65536 - keys.back()) / 1193182.0, 2.0);
 }
 
 TEST_F(WholeRunVideo, ASeekAtAnyMomentGivesThePictureOnDisplayThen) {
