@@ -88,8 +88,9 @@ first_difference() {
   awk 'NR == FNR { ref[FNR] = $0; n = FNR; next }
        { if (!(FNR in ref) || ref[FNR] != $0) { printf "line %d is \"%s\", the reference \"%s\"\n",
            FNR, $0, (FNR in ref ? ref[FNR] : "(nothing)"); found = 1; exit } m = FNR }
-       END { if (!found && m < n) printf "the trace ends after line %d, the reference goes on: \"%s\"\n",
-           m, ref[m + 1] }' "$reference" "$1"
+       END { if (!found && m < n)
+               printf "the trace ends after line %d, the reference goes on: \"%s\"\n", m, ref[m + 1] }' \
+    "$reference" "$1"
 }
 
 start=$SECONDS

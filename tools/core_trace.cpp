@@ -2,8 +2,8 @@
 // output line for line as `vortex --trace` prints it. It needs nothing but the C++ standard
 // library, so that it builds for whatever machine a C++ compiler targets:
 // scripts/check-architectures.sh builds it for other machines and compares their traces.
-// The trace's CRC-32 is services::crc32 here, in place of zlib's (export/crc.cpp); the lines are
-// the trace writer's own (export/trace.cpp).
+// The trace's CRC-32 is services::crc32 here, in place of the library's (export/crc.cpp); the lines
+// are the trace writer's own (export/trace.cpp).
 #include <cstdint>
 #include <iostream>
 

@@ -1,5 +1,6 @@
 // CRC-32 with the reflected polynomial 0xEDB88320, the checksum of zlib, PNG and the frame
-// trace, for code that has no zlib to ask: the page's module and the core's trace program.
+// trace, for code that has no compression library to ask: the page's module and the core's trace
+// program.
 #pragma once
 
 #include <cstdint>
