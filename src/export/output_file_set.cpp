@@ -163,7 +163,7 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
       if (taken && !replaceable(name, there)) return failed(path, taken_reason(there));
       const unsigned flags = taken ? RENAME_EXCHANGE : RENAME_NOREPLACE;
       if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), flags) == 0) {
-        if (taken && !holds(private_fd_, name, there)) {
+        if (taken && !moved_out_replaceable(name)) {
           // Something else took the name between the look and the exchange: it goes back.
           if (::renameat2(private_fd_, name.c_str(), dir_fd_, name.c_str(), RENAME_EXCHANGE) != 0) {
             keep(name);
@@ -200,10 +200,12 @@ bool OutputDirectory::replaceable(const std::string& name, const struct stat& th
   return seen || there.st_uid == ::geteuid();
 }
 
-bool OutputDirectory::holds(int dir_fd, const std::string& name, const struct stat& file) {
-  struct stat st {};
-  return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         st.st_dev == file.st_dev && st.st_ino == file.st_ino;
+// After an exchange: whether what it moved out of DIR is one of the files a member may replace
+// (another run on the same DIR may have put its own there since the look).
+bool OutputDirectory::moved_out_replaceable(const std::string& name) const {
+  struct stat out {};
+  return ::fstatat(private_fd_, name.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+         replaceable(name, out);
 }
 
 // A file of DIR that could not be put back stays in the private directory, which is then

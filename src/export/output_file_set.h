@@ -46,7 +46,7 @@ class OutputDirectory {
   bool fail(const std::string& path, const std::string& reason, std::string* error);
   bool move_members(const std::string& last, std::string* error);
   bool replaceable(const std::string& name, const struct stat& there) const;
-  static bool holds(int dir_fd, const std::string& name, const struct stat& file);
+  bool moved_out_replaceable(const std::string& name) const;
   void keep(const std::string& name);
   std::string kept_text() const;
   void remove_private_directory();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -167,6 +168,36 @@ TEST(FrameSetMove, TheCleanUpOfAStopWaitsForTheMoveToEnd) {
   services::clear_stop_request();
   EXPECT_TRUE(whole_new(dir));
   EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
+}
+
+// Two runs of one user move their sets into DIR at once, each looking at a name before the
+// other's exchange: what an exchange moves out is then the other run's file, not the one it
+// looked at, and is replaced all the same. Both sets land; no file is left but members.
+TEST(FrameSetMove, TwoSetsMovingAtOnceBothLand) {
+  ScratchDirectory scratch("vortex_set_move_two");
+  const fs::path dir = scratch.path() / "frames";
+  earlier_set(dir);
+  OutputDirectory first, second;
+  std::string error;
+  ASSERT_TRUE(new_set(first, dir, &error)) << error;
+  ASSERT_TRUE(new_set(second, dir, &error)) << error;
+  testing::slow_renames_in(inode_of(dir), 300ms);
+  bool first_landed = false;
+  std::string first_error;
+  std::thread other([&] { first_landed = first.commit("list.txt", &first_error); });
+  std::this_thread::sleep_for(100ms);
+  const bool second_landed = second.commit("list.txt", &error);
+  other.join();
+  testing::slow_renames_in({}, 0ms);
+  EXPECT_TRUE(first_landed) << first_error;
+  EXPECT_TRUE(second_landed) << error;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "list.txt", "notes.txt"}));
+  EXPECT_TRUE(whole_new(dir));
 }
 
 // The disk goes away in the middle of the move, so that even the undoing fails: the files of
