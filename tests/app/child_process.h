@@ -100,6 +100,14 @@ inline const std::string& binary_for_others() {
   return copy.path;
 }
 
+// The environment of a child whose sanitized build (ASAN_OPTIONS set) cannot check its leaks
+// at the end: the check needs /proc and a thread of its own. Empty in any other build.
+inline std::vector<std::string> without_leak_check() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  if (asan == nullptr) return {};
+  return {std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0"};
+}
+
 // The environment of a child that opens a window on the X display named. In a sanitized build
 // (ASAN_OPTIONS set) its leak check looks past what the system's D-Bus and Mesa libraries keep
 // once SDL has opened the display; their stacks need the slow unwinder to be told apart.

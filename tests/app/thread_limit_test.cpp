@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ LimitedRun run_limited(const testing::ScratchDirectory& dir, std::vector<std::st
   setup.out = dir.file("out");
   setup.err = dir.file("err");
   setup.as_user = limited_user();
+  setup.env = testing::without_leak_check();  // its thread is refused
   setup.process_limit = limit;
   const pid_t pid = testing::spawn(setup);
   if (stop_after_ms >= 0) {
@@ -101,6 +103,7 @@ TEST(ThreadLimit, WithoutItsWatchdogTheRunStillStopsAtASignal) {
   setup.stdout_fd = ends[1];
   setup.err = dir.file("err");
   setup.as_user = limited_user();
+  setup.env = testing::without_leak_check();  // its thread is refused
   setup.process_limit = 1;
   const pid_t pid = testing::spawn(setup);
   ::close(ends[1]);

@@ -230,6 +230,9 @@ TEST(VideoModule, AModuleOfAnotherUserIsRefused) {
 TEST(VideoModule, WithoutItsOwnPathTheProgramMakesNoVideoAndLoadsNothingFromHere) {
   // A private mount namespace with an empty /proc: the program cannot learn where it lies. A
   // module in the working directory is never its answer.
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitized program does not run without /proc";
+#endif
   if (::system("unshare -m true 2>/dev/null") != 0 &&
       ::system("unshare -rm true 2>/dev/null") != 0) {
     GTEST_SKIP() << "no mount namespace can be made here";
