@@ -119,6 +119,37 @@ void video_encoder_alone(benchmark::State& state) {
   for (AVFrame*& frame : frames) av_frame_free(&frame);
 }
 
+// One picture's conversion alone, on the calling thread: its cost per output pixel.
+void video_picture(benchmark::State& state) {
+  const Stretch& s = stretch();
+  const exporting::VideoSettings settings = settings_of(state);
+  const AVPixelFormat pixels = exporting::video_codec(settings.format).pixels;
+  exporting::VideoPicture picture(settings.width, settings.height, pixels);
+  AVFrame* frame = av_frame_alloc();
+  frame->format = pixels;
+  frame->width = settings.width;
+  frame->height = settings.height;
+  av_frame_get_buffer(frame, 0);
+  exporting::Frame shown;
+  shown.pixels = s.screens.back().pixels;
+  shown.palette = s.screens.back().palette.entries;
+  for (auto _ : state) {
+    picture.convert(shown, *frame);
+    benchmark::DoNotOptimize(frame->data[0]);
+    benchmark::ClobberMemory();
+  }
+  av_frame_free(&frame);
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(settings.width) * settings.height,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(video_picture)
+    ->Name("video_picture")
+    ->Args({800, 600})
+    ->Args({1600, 1200})
+    ->Args({3840, 2880})
+    ->Unit(benchmark::kMicrosecond);
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Args({800, 600})->Args({1600, 1200})->Args({3840, 2880});
   b->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
