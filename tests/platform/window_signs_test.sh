@@ -117,7 +117,14 @@ start --start-at face
 vortex="$vortex_file"
 xprop -id "$window" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$class\", \"$class\"" ||
   fail "the window's class is not the desktop entry's $class: $(xprop -id "$window" WM_CLASS)"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon"
+# (The icon comes once the renderer is made, a while after the window shows in a sanitized
+# build.)
+icon=""
+for _ in $(seq 50); do
+  xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" && icon=yes && break
+  sleep 0.1
+done
+[[ -n "$icon" ]] || fail "the window has no 64x64 icon"
 stop_run
 
 if ((failures)); then
