@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,6 +222,13 @@ TEST_F(OutputFileTest, WhatCannotBeAnOutputIsRefusedBeforeAnythingIsWritten) {
   fs::create_directory(scratch.path() / "dir");
   fs::create_symlink("loop_b", at("loop_a"));
   fs::create_symlink("loop_a", at("loop_b"));
+  // Another process's descriptor, of this user so that its table can be looked at.
+  const pid_t other = ::fork();
+  if (other == 0) {
+    ::pause();
+    std::_Exit(0);
+  }
+  const std::string others_fd = "/proc/" + std::to_string(other) + "/fd/0";
   const struct {
     std::string path;
     std::string reason;
@@ -230,12 +238,14 @@ TEST_F(OutputFileTest, WhatCannotBeAnOutputIsRefusedBeforeAnythingIsWritten) {
       {at("missing/x.gif"), "'" + at("missing") + "' does not exist"},
       {at("loop_a"), "is a loop of symbolic links"},
       {at(std::string(256, 'n')), "is a name too long for its file system"},
-      {"/proc/1/fd/0", "is a link into /proc that names no descriptor of this program"},
+      {others_fd, "is a link into /proc that names no descriptor of this program"},
       {"/dev/fd/999", "names descriptor 999, which is not open"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(write_file(c.path, "x"), "cannot write " + c.path + ": " + c.reason);
   }
+  ::kill(other, SIGKILL);
+  ::waitpid(other, nullptr, 0);
   // A disk is never the target of an export (only root may make the node).
   if (::mknod(at("disk").c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0) {
     EXPECT_EQ(write_file(at("disk"), "x"), "cannot write " + at("disk") + ": is a block device");
