@@ -137,6 +137,10 @@ async function main() {
         assert(native.width === 320 && native.height === 200, `snapshot is ${native.width}x${native.height}`);
         compareRgba(await readCanvas(page), native.rgba, native.width);
         assert(await page.title() === 'stopped', `title is '${await page.title()}'`);
+        // The caption names the tick whose picture it leaves (the end's, past the end).
+        const caption = await page.locator('#message').textContent();
+        const named = t < 1887 ? `Stopped at tick ${t} ` : 'The demo has ended (tick 1887)';
+        assert(caption.startsWith(named), `the caption says '${caption}'`);
         console.log(`     (page run to tick ${t}: ${Date.now() - started} ms)`);
       });
     }

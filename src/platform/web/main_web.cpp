@@ -478,7 +478,8 @@ int main(int argc, char** argv) {
       report("ended", g_host->ticks_now(), "");
       break;
     case demo::RunEnd::host_stopped:
-      report("stopped", g_host->ticks_now(), "");
+      // The picture left is the one on display during the stop's tick; the counter has left it.
+      report("stopped", parsed.options.stop_tick.value_or(g_host->ticks_now()), "");
       break;
     default:
       report("failed", g_host->ticks_now(), outcome.line());
