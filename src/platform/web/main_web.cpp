@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "platform/web/page_options.h"
 #include "platform/web/shot_png.h"
 #include "platform/web/web_host.h"
+#include "services/crc32.h"
 #include "services/moment.h"
 #include "services/ticks.h"
 
@@ -81,25 +83,31 @@ EM_JS(void, post_states_done, (double end), {
 EM_JS(void, report_run_over, (const char* kind, double tick, const char* message), {
   if (Module["onRunOver"]) Module["onRunOver"](UTF8ToString(kind), tick, UTF8ToString(message));
 });
-EM_JS(void, post_trace_wait, (int kind, double ticks, const void* pixels, int pixel_count,
-                              const void* palette), {
-  Module["onTraceWait"](kind, ticks, HEAPU8.subarray(pixels, pixels + pixel_count),
-                        HEAPU8.subarray(palette, palette + 768));
+EM_JS(void, post_trace_wait, (int kind, double ticks, double pixels_crc, double palette_crc), {
+  Module["onTraceWait"](kind, ticks, pixels_crc, palette_crc);
 });
-EM_JS(void, post_trace_end, (double ticks, const void* pixels, int pixel_count,
-                             const void* palette), {
-  Module["onTraceEnd"](ticks, HEAPU8.subarray(pixels, pixels + pixel_count),
-                       HEAPU8.subarray(palette, palette + 768));
+EM_JS(void, post_trace_end, (double ticks, double pixels_crc, double palette_crc), {
+  Module["onTraceEnd"](ticks, pixels_crc, palette_crc);
 });
 // clang-format on
 
-// Each wait of a run, and its end, with the screen's bytes, for the page's module's trace.
+// The CRC-32 of a screen's pixels and of its palette, as the frame trace gives them.
+double pixels_crc(const vortex::gfx::Screen& screen) {
+  return vortex::services::crc32(screen.pixels);
+}
+
+double palette_crc(const vortex::gfx::Screen& screen) {
+  return vortex::services::crc32(
+      std::span<const std::uint8_t>(screen.palette.entries[0].data(), 256 * 3));
+}
+
+// Each wait of a run, with its screen's checksums, for the page's module's trace.
 class TracePoster final : public vortex::services::WaitObserver {
  public:
   void on_wait(vortex::services::WaitKind kind, std::uint64_t ticks,
                const vortex::gfx::Screen& screen) override {
-    post_trace_wait(static_cast<int>(kind), static_cast<double>(ticks), screen.pixels.data(),
-                    static_cast<int>(screen.pixels.size()), screen.palette.entries[0].data());
+    post_trace_wait(static_cast<int>(kind), static_cast<double>(ticks), pixels_crc(screen),
+                    palette_crc(screen));
   }
 };
 
@@ -145,8 +153,8 @@ EMSCRIPTEN_KEEPALIVE const char* vortex_query_value() {
 }
 
 // The whole run on the virtual clock, each wait and the end told to the module's onTraceWait
-// and onTraceEnd with the screen's pixels and palette: the trace of the program's --trace,
-// which web/test/whole_trace.mjs prints. Returns the run's exit status.
+// and onTraceEnd with the CRC-32 of the screen's pixels and palette: the trace of the program's
+// --trace, which web/test/whole_trace.mjs prints. Returns the run's exit status.
 EMSCRIPTEN_KEEPALIVE int vortex_whole_trace() {
   vortex::platform::HeadlessHost host;
   vortex::demo::Run run(host);
@@ -154,8 +162,8 @@ EMSCRIPTEN_KEEPALIVE int vortex_whole_trace() {
   run.observe(&poster);
   const vortex::demo::RunOutcome outcome = run.play();
   run.observe(nullptr);
-  post_trace_end(static_cast<double>(host.tick_count()), run.screen.pixels.data(),
-                 static_cast<int>(run.screen.pixels.size()), run.screen.palette.entries[0].data());
+  post_trace_end(static_cast<double>(host.tick_count()), pixels_crc(run.screen),
+                 palette_crc(run.screen));
   return outcome.exit_status();
 }
 
