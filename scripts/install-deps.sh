@@ -2,13 +2,14 @@
 # Installs the Debian packages vortex needs, if any are missing.
 #   scripts/install-deps.sh        what building and playing needs
 #   scripts/install-deps.sh test   also what the whole test suite needs (browser build,
-#                                  headless Chromium, sanitizers, fuzzers, valgrind)
+#                                  headless Chromium, sanitizers, fuzzers, valgrind, the
+#                                  ffmpeg program that the frames' documented recipe runs)
 #   scripts/install-deps.sh architectures
 #                                  what scripts/check-architectures.sh needs: Debian's cross
 #                                  compilers, qemu-user and the browser build's tools (the
 #                                  test set has them too)
-#   scripts/install-deps.sh bench  also the yardsticks of tools/gif_size.sh and
-#                                  tools/video_timing.sh (gifsicle, the ffmpeg program)
+#   scripts/install-deps.sh bench  also the yardstick of tools/gif_size.sh (gifsicle; the
+#                                  ffmpeg program of tools/video_timing.sh is the test set's)
 set -euo pipefail
 
 packages=(
@@ -31,11 +32,11 @@ if [[ "${1:-}" == "test" || "${1:-}" == "bench" ]]; then
     xvfb xauth x11-utils xdotool imagemagick
     desktop-file-utils appstream lintian dpkg-dev file libxml2-utils
     clang-14 libclang-rt-14-dev valgrind
-    chromium
+    chromium ffmpeg
   )
 fi
 if [[ "${1:-}" == "bench" ]]; then
-  packages+=(gifsicle ffmpeg)
+  packages+=(gifsicle)
 fi
 
 missing=()
