@@ -79,6 +79,16 @@ std::vector<std::uint8_t> test_image(std::size_t count, int colours, std::uint32
   return image;
 }
 
+// The bytes of an image's data sub-blocks, after its code size byte, joined.
+std::vector<std::uint8_t> sub_block_bytes(const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> joined;
+  for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
+    joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
+                  data.begin() + static_cast<long>(at) + 1 + data[at]);
+  }
+  return joined;
+}
+
 TEST(LzwEncoder, EveryPixelDecodesToItsColour) {
   LzwEncoder encoder;  // one encoder for all: nothing of one image may stay for the next
   const struct {
@@ -114,11 +124,7 @@ TEST(LzwRecode, RenumbersTheValuesWithTheSmallestCodeSize) {
   for (std::uint8_t& v : image) v = static_cast<std::uint8_t>(v * 40 + 60);  // 60..180
   std::vector<std::uint8_t> data;
   encoder.encode(image.data(), image.size(), 8, data);
-  std::vector<std::uint8_t> joined;
-  for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
-    joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
-                  data.begin() + static_cast<long>(at) + 1 + data[at]);
-  }
+  const std::vector<std::uint8_t> joined = sub_block_bytes(data);
   std::vector<std::uint16_t> codes;
   ASSERT_TRUE(read_lzw_codes(joined, 8, codes));
   std::array<std::uint8_t, 256> values{};
@@ -147,11 +153,7 @@ TEST(LzwRecode, ToWiderValuesKeepsEveryPixelWhenTheTableFilled) {
   const std::vector<std::uint8_t> image = test_image(200000, 4, 11);
   std::vector<std::uint8_t> data;
   encoder.encode(image.data(), image.size(), 2, data);
-  std::vector<std::uint8_t> joined;
-  for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
-    joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
-                  data.begin() + static_cast<long>(at) + 1 + data[at]);
-  }
+  const std::vector<std::uint8_t> joined = sub_block_bytes(data);
   std::vector<std::uint16_t> codes;
   ASSERT_TRUE(read_lzw_codes(joined, 2, codes));
   ASSERT_GT(*std::max_element(codes.begin(), codes.end()), 4000) << "the table filled";
