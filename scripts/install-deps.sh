@@ -3,7 +3,8 @@
 #   scripts/install-deps.sh        what building and playing needs
 #   scripts/install-deps.sh test   also what the whole test suite needs (browser build,
 #                                  headless Chromium, sanitizers, fuzzers, valgrind, the
-#                                  ffmpeg program that the frames' documented recipe runs)
+#                                  ffmpeg program that the frames' documented recipe runs and
+#                                  that decodes the native look for the page's test)
 #   scripts/install-deps.sh architectures
 #                                  what scripts/check-architectures.sh needs: Debian's cross
 #                                  compilers, qemu-user and the browser build's tools (the

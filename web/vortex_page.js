@@ -62,6 +62,7 @@
     if (result === 2) toggleFullScreen();
     if (result === 3) saveScreenshot();
     if (result === 4 && pressed) setKeyMap(keyMap.hidden);
+    if (result === 5) nextLook();
   }
 
   window.addEventListener('keydown', (event) => {
@@ -274,6 +275,61 @@
            clockText(runEnd);
   }
 
+  // --- The monitor's look: where it shows (crt, or auto on a picture 1200 device pixels tall
+  // or more), the module's picture of the screen in it at the picture's size in device pixels
+  // on a canvas of its own over the picture, made again when the picture or the size changes.
+  const lookLayer = document.createElement('canvas');
+  lookLayer.id = 'look';
+  lookLayer.setAttribute('aria-hidden', 'true');
+  Object.assign(lookLayer.style, { position: 'absolute', pointerEvents: 'none', display: 'none' });
+  canvas.after(lookLayer);
+  const lookButton = document.getElementById('look-button');
+  const lookNames = ['auto', 'crt', 'sharp'];
+  let look = 0;  // the module's numbering: 0 auto, 1 crt, 2 sharp
+  let pictures = 0;  // pictures drawn so far
+  let lookDrawn = '';
+  function lookHeight() {
+    return Math.round(canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1));
+  }
+  function showLook() {
+    const picture = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(picture.width * ratio);
+    const height = Math.round(picture.height * ratio);
+    const crt = width > 0 && height > 0 && module._vortex_shows_crt(look, height) === 1;
+    const label = 'Look: ' + lookNames[look] + (look === 0 ? (crt ? ' (crt)' : ' (sharp)') : '');
+    if (lookButton.getAttribute('aria-label') !== label) {
+      lookButton.setAttribute('aria-label', label);
+      lookButton.textContent = lookNames[look];
+    }
+    lookLayer.style.display = crt ? 'block' : 'none';
+    if (!crt) {
+      lookDrawn = '';
+      return;
+    }
+    const version = pictures + ' ' + width + 'x' + height;
+    if (version !== lookDrawn) {
+      lookDrawn = version;
+      const rgba = module._vortex_look_rgba(width, height);
+      if (!rgba) return;
+      lookLayer.width = width;
+      lookLayer.height = height;
+      const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, rgba, width * height * 4).slice();
+      lookLayer.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    }
+    const box = stage.getBoundingClientRect();
+    Object.assign(lookLayer.style, { left: (picture.left - box.left) + 'px',
+                                     top: (picture.top - box.top) + 'px',
+                                     width: picture.width + 'px', height: picture.height + 'px' });
+  }
+  function nextLook() {
+    if (!module) return;
+    look = module._vortex_next_look(look);
+    showLook();
+    module._vortex_note_look(look, module._vortex_shows_crt(look, lookHeight()));
+  }
+  lookButton.addEventListener('click', nextLook);
+
   // --- The on-screen display: the module's layer, at the picture's size in device pixels, laid
   // over the picture's top-left corner on a canvas of its own (never the picture's). ---------
   const osd = document.createElement('canvas');
@@ -314,6 +370,7 @@
   let shownTick = -1;
   let seenLandings = 0;
   function showStatus() {
+    if (module) showLook();
     if (module && window.vortexState === 'running' && !virtualClock) {
       if (!runEnd) runEnd = module._vortex_run_end();
       if (!marked) drawMarks();
@@ -662,6 +719,7 @@
         putBytes(starting._vortex_query_buffer(querySize), querySize, location.search);
         starting._vortex_read_query();
         virtualClock = starting._vortex_query_virtual() === 1;
+        look = starting._vortex_query_look();
         wantsStop = starting._vortex_query_stop() >= 0;
         document.body.classList.toggle('bare', virtualClock);
         controls.hidden = virtualClock;
@@ -677,7 +735,10 @@
         if (saved.end) starting._vortex_states_done(saved.end);
         else if (workerFailed && !virtualClock) setTimeout(() => recordHere(starting), 0);
       },
-      onPicture: () => { if (!times.firstPicture) times.firstPicture = performance.now(); },
+      onPicture: () => {
+        ++pictures;
+        if (!times.firstPicture) times.firstPicture = performance.now();
+      },
       onLanding: (tick) => times.landings.push({ tick, at: performance.now() }),
       onRunOver: runOver,
       print: (line) => console.log(line),
@@ -696,6 +757,15 @@
   window.vortexScreenshot = () => screenshotFile();
   window.vortexQueryValue = (key) => (module ? queryValue(key) : null);
   window.vortexVirtualClock = () => virtualClock;
+  // The look's canvas as it shows over the picture, its size and the SHA-256 of its RGBA bytes
+  // in hexadecimal; null when the picture is sharp.
+  window.vortexLookDigest = async () => {
+    if (lookLayer.style.display === 'none') return null;
+    const { width, height } = lookLayer;
+    const rgba = lookLayer.getContext('2d').getImageData(0, 0, width, height).data;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', rgba));
+    return { width, height, sha256: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('') };
+  };
   // "Play again" plays from the start; "Play from" from the moment the link named.
   again.addEventListener('click', () => {
     history.replaceState(null, '', location.pathname + location.search);

@@ -71,6 +71,9 @@ TEST(PageQuery, ReadsTheDisplayAndTheSpeed) {
   EXPECT_FALSE(r.options.osd);
   EXPECT_EQ(r.options.speed, 0.5);
   EXPECT_FALSE(r.options.virtual_clock);
+  EXPECT_EQ(plain.options.look, gfx::Look::automatic);
+  EXPECT_EQ(parse_page_query("?look=crt").options.look, gfx::Look::crt);
+  EXPECT_EQ(parse_page_query("?look=sharp&look=auto").options.look, gfx::Look::automatic);
 }
 
 TEST(PageQuery, RefusesValuesItCannotRead) {
@@ -91,6 +94,8 @@ TEST(PageQuery, RefusesValuesItCannotRead) {
       {"?speed=1e0", "speed: '1e0' is not a number from 0.25 to 4"},
       {"?speed=1.2.5", "speed: '1.2.5' is not a number from 0.25 to 4"},
       {"?stop=1%0A2", "stop: '1\\n2' is not a whole number >= 0"},
+      {"?look=CRT", "look: 'CRT' is not auto, crt or sharp"},
+      {"?look", "look: '' is not auto, crt or sharp"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_page_query(c.query).error, c.error) << c.query;
 }

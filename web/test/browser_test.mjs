@@ -5,6 +5,7 @@
 // the timeline slider (pointer, keyboard, touch) and the screenshot (the native file's bytes);
 // the layout from a phone to 4K. Prints "N passed, M failed"; exits 1 on failure.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, existsSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -543,6 +544,39 @@ async function main() {
       assert(await page.evaluate(() => window.vortexTimes.landings[0].tick) === 1137, 'Play from did not land at 1137');
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.vortexState === 'ended', null, { timeout: RUN_LIMIT_MS });
+    });
+
+    await check('?look=crt lays the monitor\'s look over the picture, the native program\'s pixel for pixel; sharp and auto below 1200 lines show none', async () => {
+      const t = 700;
+      const lookOf = async () => {
+        for (let i = 0; i < 100; ++i) {
+          const look = await page.evaluate(() => window.vortexLookDigest());
+          if (look) return look;
+          await page.waitForTimeout(20);
+        }
+        return null;
+      };
+      await runUntil(page, `${server.url}?virtual=1&stop=${t}&look=crt`, () => window.vortexStopped === true);
+      const look = await lookOf();
+      assert(look, 'no look over the picture');
+      const { width, height } = look;
+      assert(width % 2 === 0 && height % 2 === 0 && height < 1200, `the look at ${width}x${height}`);
+      // The native look of the same picture: the first frame of a lossless video of the tick
+      // before, whose picture the stop at t leaves, decoded to RGBA.
+      const video = join(work, 'look.mkv');
+      execFileSync(nativeBinary, ['--start-at', `tick:${t - 1}`, '--end-at', `tick:${t}`, '--video', video,
+                                  '--look', 'crt', '--export-size', `${width}x${height}`], { stdio: 'ignore' });
+      const rgba = execFileSync('ffmpeg', ['-loglevel', 'error', '-i', video, '-frames:v', '1', '-f', 'rawvideo',
+                                           '-pix_fmt', 'rgba', '-'], { maxBuffer: width * height * 4 + 1024 });
+      assert(rgba.length === width * height * 4, `the native look has ${rgba.length} bytes`);
+      const native = createHash('sha256').update(rgba).digest('hex');
+      assert(look.sha256 === native, `the page's look at ${width}x${height} differs from the native one`);
+      await page.screenshot({ path: join(shotDir, 'web_look_crt.png') });
+      for (const query of ['look=sharp', 'look=auto', '']) {
+        await runUntil(page, `${server.url}?virtual=1&stop=${t}&${query}`, () => window.vortexStopped === true);
+        await page.waitForTimeout(100);
+        assert(await page.evaluate(() => window.vortexLookDigest()) === null, `?${query}: a look over the picture`);
+      }
     });
 
     for (const [width, height] of LAYOUTS) {

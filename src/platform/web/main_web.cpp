@@ -17,6 +17,7 @@
 #include "demo/checkpoint.h"
 #include "demo/run.h"
 #include "demo/sequence.h"
+#include "gfx/crt_look.h"
 #include "platform/headless_host.h"
 #include "platform/osd.h"
 #include "platform/watching.h"
@@ -242,6 +243,46 @@ EMSCRIPTEN_KEEPALIVE void vortex_note_fullscreen(int on) {
 EMSCRIPTEN_KEEPALIVE void vortex_note_screenshot() {
   g_text[kTextSize - 1] = '\0';
   if (g_host) g_host->say(vortex::platform::screenshot_osd_text(g_text));
+}
+
+// The monitor's look (gfx/crt_look.h): the look the query asks for (0 auto, 1 crt, 2 sharp),
+// the one after it for the look key and button, whether it shows on a picture of a height in
+// device pixels, and the picture on show in it at a size, as RGBA rows for the page's canvas:
+// the window's own function, so the page's look is the window's pixel for pixel.
+EMSCRIPTEN_KEEPALIVE int vortex_query_look() {
+  return static_cast<int>(g_page.options.look);
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_next_look(int look) {
+  return static_cast<int>(vortex::gfx::next_look(static_cast<vortex::gfx::Look>(look)));
+}
+
+EMSCRIPTEN_KEEPALIVE int vortex_shows_crt(int look, int height) {
+  return vortex::gfx::shows_crt(static_cast<vortex::gfx::Look>(look), height) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void vortex_note_look(int look, int crt_shown) {
+  const auto which = static_cast<vortex::gfx::Look>(look);
+  if (g_host) g_host->say(vortex::platform::look_osd_text(which, crt_shown != 0));
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vortex_look_rgba(int width, int height) {
+  static vortex::gfx::CrtLook look;
+  static std::vector<std::uint32_t> argb;
+  static std::vector<std::uint8_t> rgba;
+  if (!g_host || width < 1 || height < 1) return nullptr;
+  if (!(look.size() == vortex::gfx::Size{width, height})) look.resize({width, height});
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  argb.resize(count);
+  rgba.resize(count * 4);
+  look.render(g_host->shown(), argb.data(), width);
+  for (std::size_t i = 0; i < count; ++i) {
+    rgba[4 * i] = static_cast<std::uint8_t>(argb[i] >> 16);
+    rgba[4 * i + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
+    rgba[4 * i + 2] = static_cast<std::uint8_t>(argb[i]);
+    rgba[4 * i + 3] = 255;
+  }
+  return rgba.data();
 }
 
 // The tick in progress, for the page's status.

@@ -85,6 +85,11 @@ PageOptionsResult parse_page_query(std::string_view query) {
     if (!speed) return refuse("speed", *value, "a number from 0.25 to 4");
     result.options.speed = *speed;
   }
+  if (const std::optional<std::string> value = page_query_value(query, "look")) {
+    const std::optional<gfx::Look> look = gfx::parse_look(*value);
+    if (!look) return refuse("look", *value, "auto, crt or sharp");
+    result.options.look = *look;
+  }
   if (const std::optional<std::string> value = page_query_value(query, "stop")) {
     const std::optional<std::uint64_t> tick = tick_value(*value);
     if (!tick) return refuse("stop", *value, "a whole number >= 0");

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/crt_look.h"
+
 namespace vortex::platform::web {
 
 struct PageOptions {
@@ -18,6 +20,8 @@ struct PageOptions {
   bool osd = true;
   // The tick clock's speed to start with ("speed=2"), 0.25 to 4.
   double speed = 1.0;
+  // The look to start with ("look=crt"): auto, crt or sharp.
+  gfx::Look look = gfx::Look::automatic;
 };
 
 struct PageOptionsResult {
@@ -31,8 +35,8 @@ struct PageOptionsResult {
 std::optional<std::string> page_query_value(std::string_view query, std::string_view key);
 
 // Reads "virtual" and "osd" (1, true, yes or no value: on; 0, false, no: off), "stop" (a whole
-// number of ticks) and "speed" (0.25 to 4) through page_query_value. Other keys are left to
-// the page.
+// number of ticks), "speed" (0.25 to 4) and "look" (auto, crt, sharp) through page_query_value.
+// Other keys are left to the page.
 PageOptionsResult parse_page_query(std::string_view query);
 
 // The moment a link opens the page at: "#t=1:02.5" (minutes:seconds of demo time, the tick in
