@@ -71,7 +71,7 @@ async function main() {
       await page.goto(`${server.url}?link=${i}#t=1:30`);
       await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
       starts.linkFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
-      await page.goto(`${server.url}?link=${i}#tick=1850`);
+      await page.goto(`${server.url}?far=${i}#tick=1850`);
       await page.waitForFunction(() => window.vortexTimes.firstPicture > 0, null, { timeout: LIMIT_MS });
       starts.tickFirst.push(await page.evaluate(() => window.vortexTimes.firstPicture));
       await page.goto(`${server.url}?virtual=1&load=${i}`);
