@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "export/output_file.h"
 
 namespace vortex::exporting {
@@ -56,7 +58,12 @@ void Leftovers::empty_directory(int dir_fd, const std::string& name) {
   }
   while (const dirent* entry = ::readdir(listing)) {
     const std::string member = entry->d_name;
-    if (member != "." && member != "..") ::unlinkat(fd, member.c_str(), 0);
+    if (member == "." || member == "..") continue;
+    // A frame set's private directory holds one of its own, for the files plain renames replace.
+    if (::unlinkat(fd, member.c_str(), 0) != 0 && errno == EISDIR) {
+      empty_directory(fd, member);
+      ::unlinkat(fd, member.c_str(), AT_REMOVEDIR);
+    }
   }
   ::closedir(listing);
 }

@@ -132,17 +132,37 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
   }
   if (std::find(members_.begin(), members_.end(), last) != members_.end()) order.push_back(last);
   const Leftovers::MoveInProgress in_progress;
+  enum class How {
+    exchanged,       // the file it replaced lies in the private directory under its name
+    placed,          // on a free name
+    plainly_placed,  // on a free name, by a plain rename
+    plainly_over,    // over a file, by a plain rename: the file has a link in kReplaced
+  };
   struct Move {
     std::string name;
-    bool exchanged;  // the file it replaced lies in the private directory under its name
+    How how;
   };
   std::vector<Move> done;
   const auto undo = [&] {
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
       const char* name = it->name.c_str();
-      const unsigned flags = it->exchanged ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-      if (::renameat2(dir_fd_, name, private_fd_, name, flags) != 0 && it->exchanged) {
-        keep(it->name);
+      switch (it->how) {
+        case How::exchanged:
+          if (::renameat2(dir_fd_, name, private_fd_, name, RENAME_EXCHANGE) != 0) {
+            keep(it->name);
+          }
+          break;
+        case How::placed:
+          ::renameat2(dir_fd_, name, private_fd_, name, RENAME_NOREPLACE);
+          break;
+        case How::plainly_placed:
+          ::renameat(dir_fd_, name, private_fd_, name);
+          break;
+        case How::plainly_over:
+          if (::renameat(replaced_fd_, name, dir_fd_, name) != 0) {
+            keep(std::string(kReplaced) + "/" + it->name);
+          }
+          break;
       }
     }
   };
@@ -170,7 +190,7 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
           }
           return failed(path, "something took its name during the run");
         }
-        done.push_back({name, taken});
+        done.push_back({name, taken ? How::exchanged : How::placed});
         moved = true;
         break;
       }
@@ -179,14 +199,20 @@ bool OutputDirectory::move_members(const std::string& last, std::string* error) 
     }
     if (moved) continue;
     if (code == EINVAL || code == ENOSYS) {
-      // A file system that can neither exchange nor refuse to replace: plain renames, which
-      // cannot be undone once a file is replaced.
+      // A file system that can neither exchange nor refuse to replace (a network disk): plain
+      // renames, the file a member replaces first given a second link in the private
+      // directory, from where an undoing puts it back.
+      struct stat there {};
+      const bool taken = ::fstatat(dir_fd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+      if (taken && !replaceable(name, there)) return failed(path, taken_reason(there));
+      if (taken && !link_replaced(name)) return failed(path, errno_text(errno));
       if (::renameat(private_fd_, name.c_str(), dir_fd_, name.c_str()) == 0) {
-        done.push_back({name, false});
+        done.push_back({name, taken ? How::plainly_over : How::plainly_placed});
         continue;
       }
+      code = errno;
     }
-    return failed(path, errno_text(code == EINVAL || code == ENOSYS ? errno : code));
+    return failed(path, errno_text(code));
   }
   return true;
 }
@@ -208,19 +234,33 @@ bool OutputDirectory::moved_out_replaceable(const std::string& name) const {
          replaceable(name, out);
 }
 
-// A file of DIR that could not be put back stays in the private directory, which is then
-// never emptied.
-void OutputDirectory::keep(const std::string& name) {
-  kept_.insert(name);
+// Gives the file of DIR under name a second link in the private directory's kReplaced.
+bool OutputDirectory::link_replaced(const std::string& name) {
+  if (replaced_fd_ < 0) {
+    if (::mkdirat(private_fd_, kReplaced, 0700) != 0 && errno != EEXIST) return false;
+    replaced_fd_ =
+        ::openat(private_fd_, kReplaced, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (replaced_fd_ < 0) return false;
+  }
+  if (::linkat(dir_fd_, name.c_str(), replaced_fd_, name.c_str(), 0) != 0) return false;
+  linked_.push_back(name);
+  return true;
+}
+
+// A file of DIR that could not be put back stays in the private directory (under path, from
+// there), which is then never emptied.
+void OutputDirectory::keep(const std::string& path) {
+  kept_.insert(path);
   leftovers().keep(private_entry_);
 }
 
 std::string OutputDirectory::kept_text() const {
   if (kept_.empty()) return "";
-  std::string names;
-  for (const std::string& name : kept_) names += (names.empty() ? "" : ", ") + name;
-  return "; the files it replaced under " + names + " are kept in " +
-         (fs::path(path_) / private_name_).string();
+  std::string paths;
+  for (const std::string& path : kept_) {
+    paths += (paths.empty() ? "" : ", ") + (fs::path(path_) / private_name_ / path).string();
+  }
+  return "; what it replaced is kept as " + paths;
 }
 
 // Removes the private directory, which DIR must let go of even when it was made read-only
@@ -243,9 +283,19 @@ void OutputDirectory::discard() {
     for (const std::string& name : made_) {
       if (kept_.count(name) == 0) ::unlinkat(private_fd_, name.c_str(), 0);
     }
+    if (replaced_fd_ >= 0) {
+      for (const std::string& name : linked_) {
+        if (kept_.count(std::string(kReplaced) + "/" + name) == 0) {
+          ::unlinkat(replaced_fd_, name.c_str(), 0);
+        }
+      }
+      close_quietly(replaced_fd_);
+      ::unlinkat(private_fd_, kReplaced, AT_REMOVEDIR);
+    }
     close_quietly(private_fd_);
   }
   made_.clear();
+  linked_.clear();
   kept_.clear();
   private_entry_ = 0;
   members_.clear();

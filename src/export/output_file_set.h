@@ -47,7 +47,8 @@ class OutputDirectory {
   bool move_members(const std::string& last, std::string* error);
   bool replaceable(const std::string& name, const struct stat& there) const;
   bool moved_out_replaceable(const std::string& name) const;
-  void keep(const std::string& name);
+  bool link_replaced(const std::string& name);
+  void keep(const std::string& path);
   std::string kept_text() const;
   void remove_private_directory();
 
@@ -57,8 +58,13 @@ class OutputDirectory {
   int dir_fd_ = -1;
   int private_fd_ = -1;
   std::string private_name_;
-  std::uint64_t private_entry_ = 0;   // its entry for remove_unfinished_outputs
-  std::set<std::string> kept_;        // files of DIR in it that could not be put back
+  std::uint64_t private_entry_ = 0;  // its entry for remove_unfinished_outputs
+  std::set<std::string> kept_;       // files of DIR in it that could not be put back
+  // Where a plain rename's replaced files are linked first, in the private directory. No member
+  // of a set has this name.
+  static constexpr const char* kReplaced = ".replaced";
+  int replaced_fd_ = -1;
+  std::vector<std::string> linked_;   // the files of DIR linked there
   std::vector<std::string> members_;  // committed, in order
   std::vector<std::string> made_;     // every member file created in the private directory
   std::map<std::string, OutputTarget::Identity> replaced_;  // the files in DIR prepare found

@@ -129,45 +129,63 @@ TEST(FrameSetMove, StopsDuringTheMoveLeaveTheDirectoryExactlyAsItWas) {
   }
 }
 
+// The file systems a set may move on: one that exchanges two names, and one that renames only
+// plainly (a network disk), where the set links each file it replaces in its private
+// directory first, to put it back from there.
+const struct FileSystem {
+  const char* what;
+  bool plain;
+  const char* replaced_in;  // where a replaced file lies in the private directory
+} kFileSystems[] = {
+    {"exchanging names", false, ""},
+    {"renaming only plainly", true, ".replaced/"},
+};
+
 // The same stops come in the process itself, with the watchdog's clean-up run as it would be:
 // it waits for the move, and what it then removes holds nothing of DIR. A stop that comes while
 // the last member moves leaves the set whole.
 TEST(FrameSetMove, TheCleanUpOfAStopWaitsForTheMoveToEnd) {
-  ScratchDirectory scratch("vortex_set_move_clean_up");
-  const fs::path dir = scratch.path() / "frames";
-  earlier_set(dir);
-  const auto before = snapshot(dir);
-  OutputDirectory set;
-  std::string error;
-  ASSERT_TRUE(new_set(set, dir, &error)) << error;
-  testing::slow_renames_in(inode_of(dir), 200ms);
-  std::thread stopper([&] {
-    eventually([&] { return slurp(dir / "a.png") == "new a.png"; }, 60s);
-    services::request_stop(SIGTERM);
-    remove_unfinished_outputs();
-    // Once the clean-up is done, DIR is as it was: the move was undone before it.
-    EXPECT_EQ(snapshot(dir), before);
-  });
-  EXPECT_FALSE(set.commit("list.txt", &error));
-  stopper.join();
-  testing::slow_renames_in({}, 0ms);
-  services::clear_stop_request();
-  EXPECT_EQ(error, "cannot write " + dir.string() + ": stopped before it was complete");
-  EXPECT_EQ(snapshot(dir), before);
+  for (const FileSystem& kind : kFileSystems) {
+    ScratchDirectory scratch("vortex_set_move_clean_up");
+    const fs::path dir = scratch.path() / "frames";
+    earlier_set(dir);
+    const auto before = snapshot(dir);
+    OutputDirectory set;
+    std::string error;
+    ASSERT_TRUE(new_set(set, dir, &error)) << error;
+    testing::only_plain_renames_in(inode_of(dir), kind.plain);
+    testing::slow_renames_in(inode_of(dir), 200ms);
+    std::thread stopper([&] {
+      eventually([&] { return slurp(dir / "a.png") == "new a.png"; }, 60s);
+      services::request_stop(SIGTERM);
+      remove_unfinished_outputs();
+      // Once the clean-up is done, DIR is as it was: the move was undone before it.
+      EXPECT_EQ(snapshot(dir), before) << kind.what;
+    });
+    EXPECT_FALSE(set.commit("list.txt", &error)) << kind.what;
+    stopper.join();
+    testing::slow_renames_in({}, 0ms);
+    services::clear_stop_request();
+    EXPECT_EQ(error, "cannot write " + dir.string() + ": stopped before it was complete");
+    EXPECT_EQ(snapshot(dir), before) << kind.what;
 
-  OutputDirectory last;
-  ASSERT_TRUE(new_set(last, dir, &error)) << error;
-  testing::slow_renames_in(inode_of(dir), 200ms);
-  std::thread late_stopper([&] {
-    eventually([&] { return slurp(dir / "c.png") == "new c.png"; }, 60s);
-    services::request_stop(SIGTERM);
-  });
-  EXPECT_TRUE(last.commit("list.txt", &error)) << error;
-  late_stopper.join();
-  testing::slow_renames_in({}, 0ms);
-  services::clear_stop_request();
-  EXPECT_TRUE(whole_new(dir));
-  EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
+    OutputDirectory last;
+    ASSERT_TRUE(new_set(last, dir, &error)) << error;
+    testing::slow_renames_in(inode_of(dir), 200ms);
+    std::thread late_stopper([&] {
+      eventually([&] { return slurp(dir / "c.png") == "new c.png"; }, 60s);
+      services::request_stop(SIGTERM);
+    });
+    EXPECT_TRUE(last.commit("list.txt", &error)) << kind.what << ": " << error;
+    late_stopper.join();
+    testing::slow_renames_in({}, 0ms);
+    testing::only_plain_renames_in({}, false);
+    services::clear_stop_request();
+    EXPECT_TRUE(whole_new(dir)) << kind.what;
+    auto after = snapshot(dir);
+    EXPECT_EQ(after.size(), before.size()) << kind.what << ": no private directory left";
+    EXPECT_EQ(std::get<0>(after["notes.txt"]), "mine");
+  }
 }
 
 // Two runs of one user move their sets into DIR at once, each looking at a name before the
@@ -201,34 +219,39 @@ TEST(FrameSetMove, TwoSetsMovingAtOnceBothLand) {
 }
 
 // The disk goes away in the middle of the move, so that even the undoing fails: the files of
-// DIR already swapped out stay in the private directory, which keeps them whatever removes
+// DIR already replaced stay in the private directory, which keeps them whatever removes
 // unfinished outputs later, and the line says where they are.
 TEST(FrameSetMove, AnUndoingThatFailsKeepsTheEarlierFilesAndSaysWhere) {
-  ScratchDirectory scratch("vortex_set_move_undo_fails");
-  const fs::path dir = scratch.path() / "frames";
-  earlier_set(dir);
-  OutputDirectory set;
-  std::string error;
-  ASSERT_TRUE(new_set(set, dir, &error)) << error;
-  fs::path private_dir;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().starts_with(".vortex-")) private_dir = entry.path();
+  for (const FileSystem& kind : kFileSystems) {
+    ScratchDirectory scratch("vortex_set_move_undo_fails");
+    const fs::path dir = scratch.path() / "frames";
+    earlier_set(dir);
+    OutputDirectory set;
+    std::string error;
+    ASSERT_TRUE(new_set(set, dir, &error)) << error;
+    fs::path private_dir;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with(".vortex-")) private_dir = entry.path();
+    }
+    testing::only_plain_renames_in(inode_of(dir), kind.plain);
+    testing::fail_renames_in(inode_of(dir), 2, EIO);  // a.png and b.png move, then nothing
+    EXPECT_FALSE(set.commit("list.txt", &error));
+    testing::fail_renames_in({}, -1, 0);
+    testing::only_plain_renames_in({}, false);
+    const fs::path kept = private_dir / kind.replaced_in;
+    EXPECT_EQ(error, "cannot write " + (dir / "c.png").string() +
+                         ": Input/output error; what it replaced is kept as " +
+                         (kept / "a.png").string() + ", " + (kept / "b.png").string())
+        << kind.what;
+    remove_unfinished_outputs();
+    for (const std::string name : {"a.png", "b.png"}) {
+      EXPECT_EQ(slurp(kept / name), "earlier " + name) << kind.what;
+    }
+    for (const std::string name : {"c.png", "list.txt"}) {
+      EXPECT_EQ(slurp(dir / name), "earlier " + name) << kind.what;
+    }
+    EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
   }
-  testing::fail_renames_in(inode_of(dir), 2, EIO);  // a.png and b.png move, then nothing
-  EXPECT_FALSE(set.commit("list.txt", &error));
-  testing::fail_renames_in({}, -1, 0);
-  EXPECT_EQ(error, "cannot write " + (dir / "c.png").string() +
-                       ": Input/output error; the files it replaced under a.png, b.png are kept "
-                       "in " +
-                       private_dir.string());
-  remove_unfinished_outputs();
-  for (const std::string name : {"a.png", "b.png"}) {
-    EXPECT_EQ(slurp(private_dir / name), "earlier " + name);
-  }
-  for (const std::string name : {"c.png", "list.txt"}) {
-    EXPECT_EQ(slurp(dir / name), "earlier " + name);
-  }
-  EXPECT_EQ(slurp(dir / "notes.txt"), "mine");
 }
 
 // Another user takes a member's name between the set's preparation and its move: the move

@@ -26,6 +26,7 @@ std::atomic<long> g_slow_ms{0};
 // Renames from or into it that still succeed before they fail (-1: all succeed), and how.
 std::atomic<int> g_renames_left{-1};
 std::atomic<int> g_rename_error{0};
+std::atomic<bool> g_plain_only{false};  // renames with flags fail with EINVAL
 
 template <typename F>
 F real(const char* name) {
@@ -80,8 +81,12 @@ bool is_troubled_directory(int dir_fd) {
 
 // For a rename from or into the directory: sleeps the whole delay, whatever signals come, then
 // says whether the rename is to fail (errno set).
-bool troubled_rename(int old_dir, int new_dir) {
+bool troubled_rename(int old_dir, int new_dir, unsigned flags = 0) {
   if (!is_troubled_directory(old_dir) && !is_troubled_directory(new_dir)) return false;
+  if (flags != 0 && g_plain_only.load()) {
+    errno = EINVAL;
+    return true;
+  }
   if (const long ms = g_slow_ms.load(); ms != 0) {
     timespec left{ms / 1000, (ms % 1000) * 1'000'000};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -101,6 +106,12 @@ void slow_renames_in(const Inode& dir, std::chrono::milliseconds delay) {
   g_troubled_dev.store(dir.first);
   g_troubled_ino.store(dir.second);
   g_slow_ms.store(static_cast<long>(delay.count()));
+}
+
+void only_plain_renames_in(const Inode& dir, bool only) {
+  g_troubled_dev.store(dir.first);
+  g_troubled_ino.store(dir.second);
+  g_plain_only.store(only);
 }
 
 void fail_renames_in(const Inode& dir, int after, int error) {
@@ -160,7 +171,7 @@ int renameat2(int old_dir, const char* old_name, int new_dir, const char* new_na
               unsigned flags) {
   static const auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
   note_named(old_dir, old_name, AT_SYMLINK_NOFOLLOW, new_name);
-  if (troubled_rename(old_dir, new_dir)) return -1;
+  if (troubled_rename(old_dir, new_dir, flags)) return -1;
   return next(old_dir, old_name, new_dir, new_name, flags);
 }
 

@@ -31,6 +31,10 @@ SyncLog& sync_log();
 // happens, as on a slow network disk; a delay of zero ends it. Signals do not cut it short.
 void slow_renames_in(const Inode& dir, std::chrono::milliseconds delay);
 
+// Makes every rename from or into dir that asks for an exchange or a rename that does not
+// replace fail with EINVAL, as on a file system that knows neither (a network disk).
+void only_plain_renames_in(const Inode& dir, bool only);
+
 // Makes every rename from or into dir fail with error once `after` more have succeeded, as a
 // disk that goes away; after -1 ends it.
 void fail_renames_in(const Inode& dir, int after, int error);
