@@ -33,7 +33,7 @@ fi
 
 mkdir -p web/dist
 cp build-web/vortex.js build-web/vortex.wasm "$pako" web/dist/
-cp web/index.html web/vortex_page.js web/vortex_states.js web/favicon.svg web/manifest.webmanifest \
+cp web/index.html web/vortex_page.js web/media_session.js web/vortex_states.js web/favicon.svg web/manifest.webmanifest \
    web/service_worker.js web/dist/
 # The installed app's icons: the desktop's.
 cp data/icons/256.png web/dist/icon-256.png

@@ -4,9 +4,9 @@
 'use strict';
 
 const CACHE = 'vortex-page';
-const FILES = ['./', 'index.html', 'vortex_page.js', 'vortex_states.js', 'vortex.js', 'vortex.wasm',
-               'pako_deflate.min.js', 'favicon.svg', 'icon-256.png', 'icon-512.png',
-               'manifest.webmanifest'];
+const FILES = ['./', 'index.html', 'vortex_page.js', 'media_session.js', 'vortex_states.js',
+               'vortex.js', 'vortex.wasm', 'pako_deflate.min.js', 'favicon.svg', 'icon-256.png',
+               'icon-512.png', 'manifest.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -404,67 +404,24 @@
       showOsd();
       showPauseMark(paused, tick);
       if (!keyMap.hidden) placeOverPicture(keyMap);
-      followMediaSession(tick, paused);
+      mediaSession.follow(tick, paused, runEnd);
     }
     requestAnimationFrame(showStatus);
   }
   requestAnimationFrame(showStatus);
 
-  // --- The system's media controls (the Media Session): play, pause, seeks, scenes. ---------
-  const media = navigator.mediaSession;
-  let mediaShown = '';
-  function followMediaSession(tick, paused) {
-    if (!media) return;
-    const scene = sceneName(module._vortex_scene_at(tick));
-    if (mediaShown !== scene) {
-      mediaShown = scene;
-      media.metadata = new MediaMetadata({
-        title: 'vortex \u2013 ' + scene, artist: 'vortex', album: 'vortex',
-        artwork: [{ src: 'icon-256.png', sizes: '256x256', type: 'image/png' },
-                  { src: 'icon-512.png', sizes: '512x512', type: 'image/png' }],
-      });
-    }
-    media.playbackState = paused ? 'paused' : 'playing';
-    if (media.setPositionState && tick !== mediaTick) {
-      mediaTick = tick;
-      try {
-        media.setPositionState({
-          duration: module._vortex_tick_seconds(runEnd),
-          position: Math.min(module._vortex_tick_seconds(tick), module._vortex_tick_seconds(runEnd)),
-          playbackRate: module._vortex_speed(),
-        });
-      } catch (error) {
-        // A browser that refuses the state keeps the rest of the controls.
-      }
-    }
-  }
-  let mediaTick = -1;
-  function setMediaActions() {
-    if (!media) return;
-    const running = () => module && window.vortexState === 'running' && !virtualClock;
-    const command = (name) => () => {
-      if (!running()) return;
+  // The system's media controls (media_session.js).
+  const mediaSession = window.vortexMediaSession({
+    running: () => module && window.vortexState === 'running' && !virtualClock,
+    module: () => module,
+    sceneName: (tick) => sceneName(module._vortex_scene_at(tick)),
+    togglePause: () => togglePause(),
+    command: (name) => {
       putText(name);
       module._vortex_command();
-    };
-    const actions = {
-      play: () => { if (running() && module._vortex_paused()) togglePause(); },
-      pause: () => { if (running() && !module._vortex_paused()) togglePause(); },
-      seekbackward: command('back'),
-      seekforward: command('forward'),
-      previoustrack: command('previous_scene'),
-      nexttrack: command('next_scene'),
-      seekto: (details) => { if (running()) seek(module._vortex_tick_at_seconds(details.seekTime)); },
-    };
-    for (const [action, handler] of Object.entries(actions)) {
-      try {
-        media.setActionHandler(action, handler);
-      } catch (error) {
-        // An action this browser does not know.
-      }
-    }
-  }
-  setMediaActions();
+    },
+    seek: (tick) => seek(tick),
+  });
 
   // The link names the moment on show after every seek, however it was asked for (the
   // timeline, the keys), replacing the page's entry in the history rather than adding one.
@@ -675,7 +632,7 @@
     window.vortexState = kind;
     setKeyMap(false);
     pauseMark.hidden = true;
-    if (media) media.playbackState = 'none';
+    mediaSession.end();
     controls.hidden = true;
     document.title = 'vortex \u2013 ' + kind;
     if (kind === 'stopped' || (wantsStop && kind === 'ended')) {

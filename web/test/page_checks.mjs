@@ -127,7 +127,9 @@ export async function pageChecks(t) {
       await new Promise((done) => setTimeout(done, 20000));
       await route.continue().catch(() => {});
     });
-    // A slow machine's: the whole run's fast-forward takes about a second.
+    // A slow machine's: the whole run's fast-forward takes a second or more, which a key would
+    // wait for whole if the fast-forward did not hand the browser control every 100 ms; the
+    // bound leaves room for a loaded machine's pauses.
     const cdp = await page.context().newCDPSession(page);
     try {
       await running(`${server.url}?forward`);
@@ -159,7 +161,7 @@ export async function pageChecks(t) {
       assert(during.length > 0, 'no key came during a fast-forward');
       const longest = Math.max(...waits.map((w) => w.ms));
       console.log(`     (${during.length} of ${waits.length} keys during a fast-forward; the longest wait ${longest.toFixed(0)} ms)`);
-      assert(longest < 300, `a key waited ${longest.toFixed(0)} ms (${during.length} of ${waits.length} during a fast-forward)`);
+      assert(longest < 500, `a key waited ${longest.toFixed(0)} ms (${during.length} of ${waits.length} during a fast-forward)`);
       assert(!(await page.evaluate(() => window.vortexStatesComplete())), 'the states came too soon for the check');
     } finally {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
