@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "export/video_reader.h"
+#include "gfx/crt_look.h"
 #include "scratch_directory.h"
 #include "services/ticks.h"
 
@@ -103,6 +105,75 @@ TEST(VideoFile, AStretchHasTheScenesItHoldsAsChapters) {
     EXPECT_NEAR(info.chapters[1].start, services::tick_seconds(486 - 455), 0.001);
     EXPECT_NEAR(info.chapters[1].end, services::tick_seconds(527 - 455), 0.001);
     EXPECT_EQ(pts.size(), 72u);
+  }
+}
+
+// The look the command line asks for reaches the video: the monitor's with --look crt, and with
+// auto where the video is 1200 lines tall; none unless asked. Each lossless frame is the
+// look's own picture of the screen, or the sharp one.
+TEST(VideoFile, HasTheMonitorsLookOnlyWhenAskedFor) {
+  const struct {
+    std::vector<std::string> look;
+    int width, height;
+    bool crt;
+  } cases[] = {{{}, 1600, 1200, false},
+               {{"--look", "crt"}, 640, 480, true},
+               {{"--look", "auto"}, 640, 480, false},
+               {{"--look", "auto"}, 1600, 1200, true},
+               {{"--look", "sharp"}, 1600, 1200, false}};
+  const testing::ScratchDirectory dir("vortex_video_look");
+  // The video of one tick, made with the given options; its one frame.
+  const auto frame_of = [&](std::vector<std::string> options) {
+    testing::ChildSetup setup;
+    const std::string video = dir.file("look.mkv");
+    setup.args = {"--video", video, "--start-at", "tick:700", "--end-at", "tick:701"};
+    setup.args.insert(setup.args.end(), options.begin(), options.end());
+    setup.out = dir.file("out");
+    setup.err = dir.file("err");
+    EXPECT_EQ(testing::exit_status(testing::spawn(setup), std::chrono::seconds(120)), 0)
+        << testing::slurp(setup.err);
+    exporting::testing::VideoInfo info;
+    std::vector<exporting::testing::VideoFrame> frames;
+    std::string error;
+    EXPECT_TRUE(exporting::testing::read_video(
+        video, info, &error, [&](const exporting::testing::VideoFrame& f) { frames.push_back(f); }))
+        << error;
+    EXPECT_EQ(frames.size(), 1u);
+    return frames.empty() ? std::vector<std::uint32_t>{} : frames[0].pixels;
+  };
+  // The screen of that tick from its video at the screen's size: each colour a palette entry
+  // of its 6-bit components.
+  const std::vector<std::uint32_t> raw = frame_of({"--export-size", "320x200"});
+  ASSERT_EQ(raw.size(), static_cast<std::size_t>(gfx::kPixelCount));
+  gfx::Screen screen;
+  std::map<std::uint32_t, std::uint8_t> entries;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto [found, added] = entries.emplace(raw[i], static_cast<std::uint8_t>(entries.size()));
+    if (added) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::uint32_t v = raw[i] >> (16 - 8 * c) & 0xFFu;
+        screen.palette.entries[found->second][c] = static_cast<std::uint8_t>((v * 63 + 127) / 255);
+      }
+    }
+    screen.pixels[i] = found->second;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + (c.look.empty() ? "" : " " + c.look[1]));
+    std::vector<std::string> options = {"--export-size",
+                                        std::to_string(c.width) + "x" + std::to_string(c.height)};
+    options.insert(options.end(), c.look.begin(), c.look.end());
+    const std::vector<std::uint32_t> frame = frame_of(options);
+    std::vector<std::uint32_t> expected;
+    if (c.crt) {
+      gfx::CrtLook look;
+      look.resize({c.width, c.height});
+      expected.resize(static_cast<std::size_t>(c.width) * c.height);
+      look.render(screen, expected.data(), c.width);
+      for (std::uint32_t& p : expected) p &= 0xFFFFFFu;
+    } else {
+      expected = exporting::testing::expected_picture(screen, c.width, c.height);
+    }
+    EXPECT_TRUE(frame == expected);
   }
 }
 
