@@ -9,8 +9,9 @@
 // - a frame set being written or prepared: its private directory with everything in it (its
 //   members, all new), and the directories made for DIR when they are empty.
 // - a frame set moving into DIR: nothing while the move is in progress. During the move the
-//   private directory holds the files of DIR that the members replaced, and DIR holds part of
-//   each set; the move is finished, or undone, before the clean-up runs. The clean-up waits for
+//   private directory holds the files of DIR that the members replaced (on a file system that
+//   renames only plainly, second links to them in its .replaced), and DIR holds part of each
+//   set; the move is finished, or undone, before the clean-up runs. The clean-up waits for
 //   it, however many stops come meanwhile.
 // - a frame set whose undoing failed: its private directory only when empty. It still holds a
 //   file of DIR that could not be put back, and keeps it.
