@@ -130,16 +130,68 @@ bool read_lzw_codes(const std::vector<std::uint8_t>& data, int min_code_size,
   return false;
 }
 
+std::vector<std::uint8_t> expand_lzw(const std::vector<std::uint16_t>& codes, int code_size) {
+  const int clear = 1 << code_size;
+  const int first = clear + 2;
+  std::vector<std::uint16_t> prefix(1 << kMaxWidth);
+  std::vector<std::uint8_t> last(1 << kMaxWidth);
+  std::vector<std::uint8_t> out;
+  int next = first;
+  int previous = -1;
+  // Appends the string of code, known to the table; returns where it begins.
+  const auto emit = [&](int code) {
+    const std::size_t begin = out.size();
+    for (; code >= first; code = prefix[static_cast<std::size_t>(code)]) {
+      out.push_back(last[static_cast<std::size_t>(code)]);
+    }
+    out.push_back(static_cast<std::uint8_t>(code));
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end());
+    return begin;
+  };
+  for (const std::uint16_t code : codes) {
+    if (code == clear) {
+      next = first;
+      previous = -1;
+      continue;
+    }
+    if (previous < 0) {
+      emit(code);
+    } else {
+      // A code not yet in the table is the string before and its own first value.
+      const std::size_t begin = emit(code < next ? code : previous);
+      if (code >= next) out.push_back(out[begin]);
+      if (next < (1 << kMaxWidth)) {
+        prefix[static_cast<std::size_t>(next)] = static_cast<std::uint16_t>(previous);
+        last[static_cast<std::size_t>(next)] = out[begin];
+        ++next;
+      }
+    }
+    previous = code;
+  }
+  return out;
+}
+
 void recode_lzw(const std::vector<std::uint16_t>& codes, int from_code_size,
                 const std::array<std::uint8_t, 256>& values, std::vector<std::uint8_t>& out) {
   const int from_clear = 1 << from_code_size;
   int max_value = 0;
+  int max_code = 0;
   for (const std::uint16_t code : codes) {
     if (code < from_clear) max_value = std::max<int>(max_value, values[code]);
+    max_code = std::max<int>(max_code, code);
+  }
+  const int code_size = code_size_for(max_value);
+  const int shift = (1 << code_size) - from_clear;
+  if (max_code + shift >= (1 << kMaxWidth)) {
+    // Wider roots leave the table less room: the strings the codes made would run past its
+    // last code. The pixels are coded afresh instead.
+    std::vector<std::uint8_t> pixels = expand_lzw(codes, from_code_size);
+    for (std::uint8_t& p : pixels) p = values[p];
+    LzwEncoder().encode(pixels.data(), pixels.size(), code_size, out);
+    return;
   }
   LzwCodeWriter writer;
-  writer.start(code_size_for(max_value), out);
-  const int shift = writer.end_code() - (from_clear + 1);
+  writer.start(code_size, out);
   for (std::size_t k = 0; k < codes.size(); ++k) {
     const int code = codes[k];
     if (code == from_clear) {

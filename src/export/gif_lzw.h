@@ -64,9 +64,14 @@ class LzwEncoder {
 bool read_lzw_codes(const std::vector<std::uint8_t>& data, int min_code_size,
                     std::vector<std::uint16_t>& codes);
 
+// The pixel values the codes (read with code_size, as read_lzw_codes gives them) stand for.
+std::vector<std::uint8_t> expand_lzw(const std::vector<std::uint16_t>& codes, int code_size);
+
 // Writes the codes read with from_code_size again with the pixel values renumbered by
 // `values` (new value of each old one) and the smallest code size that holds them: the same
-// strings, the same clears. Appends the image data, with its code size byte, to out.
+// strings, the same clears, where the table has room for them at the new size; otherwise
+// (wider roots, a table that filled) the renumbered pixels coded afresh. Appends the image
+// data, with its code size byte, to out.
 void recode_lzw(const std::vector<std::uint16_t>& codes, int from_code_size,
                 const std::array<std::uint8_t, 256>& values, std::vector<std::uint8_t>& out);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -77,6 +79,16 @@ std::vector<std::uint8_t> test_image(std::size_t count, int colours, std::uint32
   return image;
 }
 
+// The bytes of an image's data sub-blocks, after its code size byte, joined.
+std::vector<std::uint8_t> sub_block_bytes(const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> joined;
+  for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
+    joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
+                  data.begin() + static_cast<long>(at) + 1 + data[at]);
+  }
+  return joined;
+}
+
 TEST(LzwEncoder, EveryPixelDecodesToItsColour) {
   LzwEncoder encoder;  // one encoder for all: nothing of one image may stay for the next
   const struct {
@@ -112,11 +124,7 @@ TEST(LzwRecode, RenumbersTheValuesWithTheSmallestCodeSize) {
   for (std::uint8_t& v : image) v = static_cast<std::uint8_t>(v * 40 + 60);  // 60..180
   std::vector<std::uint8_t> data;
   encoder.encode(image.data(), image.size(), 8, data);
-  std::vector<std::uint8_t> joined;
-  for (std::size_t at = 1; data[at] != 0; at += data[at] + 1u) {
-    joined.insert(joined.end(), data.begin() + static_cast<long>(at) + 1,
-                  data.begin() + static_cast<long>(at) + 1 + data[at]);
-  }
+  const std::vector<std::uint8_t> joined = sub_block_bytes(data);
   std::vector<std::uint16_t> codes;
   ASSERT_TRUE(read_lzw_codes(joined, 8, codes));
   std::array<std::uint8_t, 256> values{};
@@ -130,6 +138,32 @@ TEST(LzwRecode, RenumbersTheValuesWithTheSmallestCodeSize) {
   recode_lzw(codes, 8, values, recoded);
   EXPECT_EQ(recoded[0], 2) << "values 0 to 3 take the smallest code size";
   EXPECT_LT(recoded.size(), data.size());
+  const std::optional<std::vector<int>> pixels = decode(recoded);
+  ASSERT_TRUE(pixels.has_value());
+  ASSERT_EQ(pixels->size(), image.size());
+  for (std::size_t i = 0; i < pixels->size(); ++i) {
+    ASSERT_EQ((*pixels)[i], values[image[i]]) << i;
+  }
+}
+
+// Wider codes than the image had leave its table less room: an image of 2-bit values whose
+// table filled, renumbered to values of 8 bits, must still decode to every pixel.
+TEST(LzwRecode, ToWiderValuesKeepsEveryPixelWhenTheTableFilled) {
+  LzwEncoder encoder;
+  const std::vector<std::uint8_t> image = test_image(200000, 4, 11);
+  std::vector<std::uint8_t> data;
+  encoder.encode(image.data(), image.size(), 2, data);
+  const std::vector<std::uint8_t> joined = sub_block_bytes(data);
+  std::vector<std::uint16_t> codes;
+  ASSERT_TRUE(read_lzw_codes(joined, 2, codes));
+  ASSERT_GT(*std::max_element(codes.begin(), codes.end()), 4000) << "the table filled";
+  EXPECT_EQ(expand_lzw(codes, 2), image);
+  std::array<std::uint8_t, 256> values{};
+  for (int v = 0; v < 4; ++v)
+    values[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(200 + v);
+  std::vector<std::uint8_t> recoded;
+  recode_lzw(codes, 2, values, recoded);
+  EXPECT_EQ(recoded[0], 8);
   const std::optional<std::vector<int>> pixels = decode(recoded);
   ASSERT_TRUE(pixels.has_value());
   ASSERT_EQ(pixels->size(), image.size());
