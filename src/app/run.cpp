@@ -16,6 +16,7 @@
 #include "app/stop_signals.h"
 #include "app/timing_probe.h"
 #include "app/written_files.h"
+#include "demo/checkpoint.h"
 #include "demo/sequence.h"
 #include "export/export.h"
 #include "export/export_span.h"
@@ -255,6 +256,8 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   window.x_window = options.window_id.value_or(0);
   // A screensaver's window shows the demo alone.
   if (options.window_id) window.osd = false;
+  // The states seeks start from are saved while the window opens, not before it.
+  demo::CheckpointTable::begin_whole_run();
   std::unique_ptr<platform::SdlHost> host =
       platform::open_window(window, take_screenshot, &error, &note);
   if (!host) {

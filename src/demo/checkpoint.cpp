@@ -1,7 +1,10 @@
 #include "demo/checkpoint.h"
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "demo/scenes.h"
 #include "services/runtime.h"
@@ -101,9 +104,43 @@ CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
   return table;
 }
 
+namespace {
+
+// The process's whole run, recorded once: on a thread of its own when begun early, else by
+// the first caller (the future then deferred).
+struct WholeRun {
+  std::mutex mutex;
+  std::shared_future<CheckpointTable> table;
+};
+
+WholeRun& the_whole_run() {
+  static WholeRun whole;
+  return whole;
+}
+
+std::shared_future<CheckpointTable> whole_run_future(std::launch how) {
+  WholeRun& whole = the_whole_run();
+  const std::lock_guard<std::mutex> lock(whole.mutex);
+  if (!whole.table.valid()) {
+    try {
+      whole.table = std::async(how, [] { return CheckpointTable::record(); }).share();
+    } catch (const std::system_error&) {
+      whole.table =
+          std::async(std::launch::deferred, [] { return CheckpointTable::record(); }).share();
+    }
+  }
+  return whole.table;
+}
+
+}  // namespace
+
+void CheckpointTable::begin_whole_run() {
+  whole_run_future(std::launch::async);
+}
+
 const CheckpointTable& CheckpointTable::whole_run() {
-  static const CheckpointTable table = record();
-  return table;
+  // The shared state lives as long as the process's own future, so the table outlives the copy.
+  return whole_run_future(std::launch::deferred).get();
 }
 
 const Checkpoint& CheckpointTable::before(std::uint64_t tick) const {

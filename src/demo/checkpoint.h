@@ -70,6 +70,10 @@ class CheckpointTable {
   // The whole run recorded once for the process, when first asked for: the timeline every
   // report, progress line and seek of the process uses, and the states seeks start from.
   static const CheckpointTable& whole_run();
+  // Begins recording whole_run on a thread of its own, so that the work overlaps the
+  // caller's (the window opening and showing its first picture); whole_run then waits for
+  // it. Where no thread can start, whole_run records it when asked. Once per process.
+  static void begin_whole_run();
   // The table of a run whose states are saved elsewhere (by record, in another instance of
   // the program): only the state as the run begins, until add and finish fill it.
   static CheckpointTable starting();
