@@ -59,7 +59,11 @@ void crt_picture(benchmark::State& state) {
 }
 BENCHMARK(crt_picture)->Name("crt_look")->Args({1920, 1440});
 // Without the aperture pattern, at a width that is no whole multiple, and at 4K.
-BENCHMARK(crt_picture)->Name("crt_look/other")->Args({1600, 1200})->Args({1440, 1080})->Args({2880, 2160});
+BENCHMARK(crt_picture)
+    ->Name("crt_look/other")
+    ->Args({1600, 1200})
+    ->Args({1440, 1080})
+    ->Args({2880, 2160});
 
 void crt_prepare(benchmark::State& state) {
   gfx::CrtLook look;

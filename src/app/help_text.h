@@ -29,8 +29,8 @@ struct HelpSection {
 // longer than that stands alone on its line.
 std::vector<std::string> wrap_words(const std::string& text, int columns);
 
-// Each section: its heading (wrapped), then its rows indented by two, the explanations in a column after
-// the longest term (no further right than a third of the width, and the term on a line of its
+// Each section: its heading (wrapped), then its rows indented by two, the explanations in a column
+// after the longest term (no further right than a third of the width, and the term on a line of its
 // own when it is longer); sections and the lines of `intro` are separated by blank lines. No
 // line is longer than `columns` but for a word that is.
 std::string format_help(const std::vector<std::string>& intro,

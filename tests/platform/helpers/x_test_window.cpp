@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = red.pixel;
   attributes.override_redirect = True;  // exactly where and as large as asked
-  const Window window = XCreateWindow(
-      display, RootWindow(display, screen), 0, 0, width, height, 0, CopyFromParent, InputOutput,
-      CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+  const Window window =
+      XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
   XSelectInput(display, window, StructureNotifyMask);
   XMapWindow(display, window);
   XEvent event;
