@@ -66,15 +66,7 @@ void PictureScaler::resize(Size picture, int prescale_x, int prescale_y) {
   rows_ = scaling_taps(gfx::kScreenHeight, prescale_y, picture.height);
   repeats_columns_ = picture.width == gfx::kScreenWidth * prescale_x;
   prescale_x_ = prescale_x;
-  widened_.assign(static_cast<std::size_t>(gfx::kScreenHeight) * columns_.size(), 0);
   mixed_.assign(gfx::kScreenWidth, 0);
-  widened_rows_.clear();
-  for (const Tap& row : rows_) {
-    if (row.weight != 0) continue;
-    if (widened_rows_.empty() || widened_rows_.back() < row.first) {
-      widened_rows_.push_back(row.first);
-    }
-  }
 }
 
 namespace {
@@ -116,17 +108,25 @@ void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   }
 }
 
-// Rows within one screen row are copies of that row widened once; the rows between two are
-// mixed at the screen's width first and widened after, which blends a third as many pixels
-// at a prescale of 3 (the two orders differ only in the rounding of the last bit).
+// The first output row within a screen row is that row widened, straight into the picture,
+// and the others within it copies of that one; the rows between two screen rows are mixed at
+// the screen's width first and widened after, which blends a third as many pixels at a
+// prescale of 3 (the two orders differ only in the rounding of the last bit).
 void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
   const std::size_t width = columns_.size();
-  for (const int y : widened_rows_) widen(screen + y * gfx::kScreenWidth, &widened_[y * width]);
+  const std::uint32_t* widened = nullptr;  // the output row that holds screen row widened_row
+  int widened_row = -1;
   for (std::size_t y = 0; y < rows_.size(); ++y) {
     const Tap& r = rows_[y];
     std::uint32_t* line = out + y * static_cast<std::size_t>(pitch);
     if (r.weight == 0) {
-      std::memcpy(line, &widened_[r.first * width], width * sizeof *line);
+      if (r.first == widened_row) {
+        std::memcpy(line, widened, width * sizeof *line);
+      } else {
+        widen(screen + r.first * gfx::kScreenWidth, line);
+        widened = line;
+        widened_row = r.first;
+      }
       continue;
     }
     blend_line(screen + r.first * gfx::kScreenWidth, screen + r.second * gfx::kScreenWidth,

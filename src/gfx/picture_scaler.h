@@ -62,9 +62,7 @@ class PictureScaler {
   std::vector<Tap> rows_;
   bool repeats_columns_ = false;  // the width is the prescaled width: columns only repeat
   int prescale_x_ = 1;
-  std::vector<int> widened_rows_;       // screen rows that some output row shows unmixed
-  std::vector<std::uint32_t> widened_;  // each of them at the picture's width
-  std::vector<std::uint32_t> mixed_;    // two screen rows mixed, at the screen's width
+  std::vector<std::uint32_t> mixed_;  // two screen rows mixed, at the screen's width
 };
 
 }  // namespace vortex::gfx
