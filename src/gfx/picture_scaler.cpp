@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "gfx/screen.h"
 
 namespace vortex::gfx {
@@ -79,6 +83,20 @@ void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
   }
 }
 
+#ifdef __SSE2__
+// Three copies of each pixel, four pixels (twelve output pixels, three stores) at a time: the
+// window's default scale, which the compiler's loop stores one pixel at a time.
+void repeat_columns_three(const std::uint32_t* in, std::uint32_t* out) {
+  static_assert(gfx::kScreenWidth % 4 == 0);
+  for (int x = 0; x < gfx::kScreenWidth; x += 4, out += 12) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(p, 0x40));      // a a a b
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi32(p, 0xA5));  // b b c c
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi32(p, 0xFE));  // c d d d
+  }
+}
+#endif
+
 }  // namespace
 
 void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies) {
@@ -86,7 +104,11 @@ void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copi
     case 2:
       return repeat_columns<2>(in, out);
     case 3:
+#ifdef __SSE2__
+      return repeat_columns_three(in, out);
+#else
       return repeat_columns<3>(in, out);
+#endif
     case 4:
       return repeat_columns<4>(in, out);
     case 5:

@@ -40,6 +40,8 @@ std::uint64_t now_ns() {
 constexpr int kPausedWaitMs = 20;
 // How long a wait sleeps at most while the on-screen display fades.
 constexpr int kFadeStepMs = 30;
+// How long after emptying the event queue the demo's looks at the keys leave it be.
+constexpr std::uint64_t kDrainIntervalNs = 1'000'000;
 
 }  // namespace
 
@@ -73,7 +75,20 @@ struct SdlHost::Impl {
     bool delivered = false;
     SDL_Event event;
     while (!request && SDL_PollEvent(&event)) delivered |= handle(event);
+    drained_ns = now_ns();
     return delivered || request.has_value();
+  }
+
+  // drain, unless the queue was emptied moments ago and nothing is queued: the demo looks at
+  // the keys in every pass of its waits, and each look would ask the X server's connection
+  // for events several times over. SDL_HasEvents looks only at what is already queued; a key
+  // still on the connection wakes the wait that follows.
+  bool drain_unless_recent() {
+    if (!request && now_ns() - drained_ns < kDrainIntervalNs &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      return false;
+    }
+    return drain();
   }
 
   // Sleeps until an event comes or timeout_ms pass, then handles what came.
@@ -316,6 +331,7 @@ struct SdlHost::Impl {
   ScreenshotTaker take_screenshot;
   TickClock clock;
   std::uint64_t reported_tick = 0;
+  std::uint64_t drained_ns = 0;  // when the event queue was last emptied
   std::optional<demo::SeekRequest> request;
   // The seek asked for last, which the display names once it has landed.
   std::optional<demo::SeekRequest> sought;
@@ -355,7 +371,7 @@ void SdlHost::idle(const gfx::Screen& screen) {
   impl.presenter->present_if_changed(screen);
   impl.update_title();
   impl.update_osd();
-  if (impl.drain()) {
+  if (impl.drain_unless_recent()) {
     impl.sit_out_pause();
     return;
   }
@@ -385,7 +401,7 @@ void SdlHost::poll_keys() {
   }
   // A pause begun while the demo draws takes hold at its next wait, when all of the tick's
   // drawing is done and shown: the picture a pause at a tick shows is the tick's.
-  impl.drain();
+  impl.drain_unless_recent();
 }
 
 std::optional<demo::SeekRequest> SdlHost::take_request() {
