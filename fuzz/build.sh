@@ -13,13 +13,16 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 mkdir -p "$out"
 
+# The program's version, as CMake gives it to the program and its video module.
+version="$(sed -n 's/^project(vortex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+# The video is linked in, as in the tests.
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=all
         -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz"
-        -DVORTEX_VIDEO_MODULE_DIR='""')  # the video is linked in, as in the tests
+        -DVORTEX_VIDEO_MODULE_DIR='""' -DVORTEX_VERSION="\"$version\"")
 traced=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined)
 harness=("${common[@]}" -fsanitize=address,undefined)
 # shellcheck disable=SC2207
-libs=($(pkg-config --libs libavcodec libavformat libavutil libpng zlib))
+libs=($(pkg-config --libs libavcodec libavformat libavutil libpng zlib libdeflate))
 
 # build_target NAME HARNESS SOURCES... [-- SUPPORT...]: the sources carry coverage; the support
 # code after "--" (what they call into but is not under test) is sanitized but not traced.
