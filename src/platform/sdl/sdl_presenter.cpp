@@ -218,6 +218,28 @@ SDL_Texture* SdlPresenter::made_on_cpu(const PictureGeometry& geometry, bool crt
   return picture_;
 }
 
+bool SdlPresenter::scale_into_window(const PictureGeometry& geometry) {
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  const Rect& picture = geometry.picture;
+  if (surface == nullptr || SDL_MUSTLOCK(surface) || surface->pixels == nullptr ||
+      (surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+       surface->format->format != SDL_PIXELFORMAT_ARGB8888) ||
+      picture.x < 0 || picture.y < 0 || picture.x + picture.width > surface->w ||
+      picture.y + picture.height > surface->h) {
+    return false;
+  }
+  // The bars' clear, queued, must reach the surface before the picture does.
+  SDL_RenderFlush(renderer_);
+  const Size size{picture.width, picture.height};
+  if (!(scaler_.size() == size)) scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
+                 static_cast<std::size_t>(picture.y) * surface->pitch +
+                 static_cast<std::size_t>(picture.x) * 4;
+  scaler_.scale(argb_.data(), reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+  return true;
+}
+
 SDL_Texture* SdlPresenter::prescaled(const PictureGeometry& geometry) {
   int scale_x = geometry.prescale_x;
   int scale_y = geometry.prescale_y;
@@ -249,11 +271,15 @@ void SdlPresenter::redraw() {
     const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     SDL_Texture* enlarged = nullptr;
     const bool crt = gfx::shows_crt(look_, picture.height);
-    SDL_Texture* finished = scales_on_cpu_ || crt ? made_on_cpu(geometry, crt) : nullptr;
+    const bool direct = scales_on_cpu_ && !crt && scale_into_window(geometry);
+    SDL_Texture* finished =
+        !direct && (scales_on_cpu_ || crt) ? made_on_cpu(geometry, crt) : nullptr;
     if (finished == nullptr && !geometry.whole_multiples && render_targets_) {
       enlarged = prescaled(geometry);
     }
-    if (finished != nullptr) {
+    if (direct) {
+      // Drawn already.
+    } else if (finished != nullptr) {
       SDL_RenderCopy(renderer_, finished, nullptr, &target);
     } else if (enlarged != nullptr && SDL_SetRenderTarget(renderer_, enlarged) == 0) {
       SDL_RenderCopy(renderer_, source(), nullptr, nullptr);

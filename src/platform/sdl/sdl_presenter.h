@@ -85,6 +85,10 @@ class SdlPresenter {
   // copies: the monitor's look, or with SDL's software renderer the sharp enlargement. Null
   // when it cannot be made.
   SDL_Texture* made_on_cpu(const PictureGeometry& geometry, bool crt);
+  // With SDL's software renderer: the sharp enlargement written straight into the window's
+  // surface, which the renderer presents, instead of into a texture it would copy there.
+  // False where the surface cannot take it.
+  bool scale_into_window(const PictureGeometry& geometry);
   // The display's layer for the picture, made again when the text or the picture's size
   // changed. Null when there is nothing to show or it cannot be made.
   SDL_Texture* osd_texture(const Rect& picture, Rect* where);
