@@ -82,7 +82,8 @@ class SdlPresenter {
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
   SDL_Texture* prescaled(const PictureGeometry& geometry);
   // The whole picture made here into a texture of its size, which the renderer then only
-  // copies: the monitor's look, or with SDL's software renderer the sharp enlargement. Null
+  // copies: the monitor's look, or with SDL's software renderer the sharp enlargement where
+  // the window's surface cannot take it (scale_into_window). Null
   // when it cannot be made.
   SDL_Texture* made_on_cpu(const PictureGeometry& geometry, bool crt);
   // With SDL's software renderer: the sharp enlargement written straight into the window's
