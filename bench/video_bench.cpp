@@ -66,6 +66,16 @@ exporting::VideoSettings settings_of(const benchmark::State& state) {
   return settings;
 }
 
+// A frame of the video's size and pixel format, its buffers allocated.
+AVFrame* frame_of(const exporting::VideoSettings& settings, AVPixelFormat pixels) {
+  AVFrame* frame = av_frame_alloc();
+  frame->format = pixels;
+  frame->width = settings.width;
+  frame->height = settings.height;
+  av_frame_get_buffer(frame, 0);
+  return frame;
+}
+
 void video_export(benchmark::State& state) {
   const Stretch& s = stretch();
   const exporting::VideoSettings settings = settings_of(state);
@@ -90,11 +100,7 @@ void video_encoder_alone(benchmark::State& state) {
   std::vector<AVFrame*> frames;
   exporting::VideoPicture picture(settings.width, settings.height, pixels);
   for (std::size_t k = 0; k < s.screens.size(); ++k) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = pixels;
-    frame->width = settings.width;
-    frame->height = settings.height;
-    av_frame_get_buffer(frame, 0);
+    AVFrame* frame = frame_of(settings, pixels);
     exporting::Frame shown;
     shown.pixels = s.screens[k].pixels;
     shown.palette = s.screens[k].palette.entries;
@@ -125,11 +131,7 @@ void video_picture(benchmark::State& state) {
   const exporting::VideoSettings settings = settings_of(state);
   const AVPixelFormat pixels = exporting::video_codec(settings.format).pixels;
   exporting::VideoPicture picture(settings.width, settings.height, pixels);
-  AVFrame* frame = av_frame_alloc();
-  frame->format = pixels;
-  frame->width = settings.width;
-  frame->height = settings.height;
-  av_frame_get_buffer(frame, 0);
+  AVFrame* frame = frame_of(settings, pixels);
   exporting::Frame shown;
   shown.pixels = s.screens.back().pixels;
   shown.palette = s.screens.back().palette.entries;
