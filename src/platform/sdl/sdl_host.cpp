@@ -148,11 +148,10 @@ struct SdlHost::Impl {
   void toggle_keys() {
     if (osd.text() == key_help_text() && osd.opacity(now_ns()) > 0) {
       osd.show("", now_ns());
-      update_osd();
     } else {
       osd.show(key_help_text(), now_ns(), kOsdStays);
-      update_osd();
     }
+    update_osd();
   }
 
   // A click pauses or plays on; the second click of a double-click undoes what the first did
