@@ -128,15 +128,22 @@ void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   for (const Tap& c : columns_) *out++ = sample(in, c);
 }
 
+void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
+  scale_rows(screen, out, pitch, {0, static_cast<int>(rows_.size())});
+}
+
 // The first output row within a screen row is that row widened, straight into the picture,
 // and the others within it copies of that one; the rows between two screen rows are mixed at
 // the screen's width first and widened after, which blends a third as many pixels at a
 // prescale of 3 (the two orders differ only in the rounding of the last bit).
-void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
+void PictureScaler::scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch,
+                               RowSpan rows) {
   const std::size_t width = columns_.size();
   const std::uint32_t* widened = nullptr;  // the output row that holds screen row widened_row
   int widened_row = -1;
-  for (std::size_t y = 0; y < rows_.size(); ++y) {
+  const auto end =
+      static_cast<std::size_t>(std::clamp(rows.end, 0, static_cast<int>(rows_.size())));
+  for (auto y = static_cast<std::size_t>(std::max(rows.first, 0)); y < end; ++y) {
     const Tap& r = rows_[y];
     std::uint32_t* line = out + y * static_cast<std::size_t>(pitch);
     if (r.weight == 0) {
@@ -160,6 +167,15 @@ const std::uint32_t* PictureScaler::screen_row(const std::uint32_t* screen, cons
   blend_line(first, screen + static_cast<std::size_t>(row.second) * gfx::kScreenWidth, mixed,
              gfx::kScreenWidth, row.weight);
   return mixed;
+}
+
+RowSpan PictureScaler::output_rows(RowSpan rows) const {
+  // Both taps of a row only grow down the picture, so the rows showing a span lie together.
+  const auto shows = [&](const Tap& r) { return r.second >= rows.first && r.first < rows.end; };
+  const auto first = std::find_if(rows_.begin(), rows_.end(), shows);
+  if (rows.empty() || first == rows_.end()) return {};
+  const auto last = std::find_if(rows_.rbegin(), rows_.rend(), shows);
+  return {static_cast<int>(first - rows_.begin()), static_cast<int>(rows_.rend() - last)};
 }
 
 }  // namespace vortex::gfx

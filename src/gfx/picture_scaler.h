@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/row_spans.h"
+
 namespace vortex::gfx {
 
 struct Size {
@@ -57,6 +59,12 @@ class PictureScaler {
   // Writes the enlargement of the 320x200 pixels `screen` into out, whose rows lie
   // `pitch` pixels apart.
   void scale(const std::uint32_t* screen, std::uint32_t* out, int pitch);
+  // The same for the output rows of `rows` only (out still the picture's first row): each
+  // written as scale writes it.
+  void scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch, RowSpan rows);
+  // The output rows that show any of the screen's `rows` (a row between two screen rows
+  // shows both): the rows to make again when those of the screen change.
+  RowSpan output_rows(RowSpan rows) const;
 
   // What each output column and row is made of.
   const std::vector<Tap>& column_taps() const { return columns_; }
