@@ -35,6 +35,7 @@ icon_sizes=(16 22 24 32 48 64 128 256 512)
 expected_files() {  # the files every install has, then those of $1 (plain or deb)
   echo usr/bin/vortex
   echo "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vortex/vortex-video.so"
+  echo "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/vortex/vortex-window.so"
   echo usr/share/man/man6/vortex.6.gz
   echo "usr/share/applications/$id.desktop"
   echo "usr/share/metainfo/$id.metainfo.xml"
