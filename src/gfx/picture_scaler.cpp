@@ -125,9 +125,7 @@ void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copi
 
 void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   if (repeats_columns_) return repeat_screen_columns(in, out, prescale_x_);
-  for (const Tap& c : columns_) {
-    *out++ = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
-  }
+  for (const Tap& c : columns_) *out++ = sample(in, c);
 }
 
 void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
@@ -158,10 +156,17 @@ void PictureScaler::scale_rows(const std::uint32_t* screen, std::uint32_t* out, 
       }
       continue;
     }
-    blend_line(screen + r.first * gfx::kScreenWidth, screen + r.second * gfx::kScreenWidth,
-               mixed_.data(), gfx::kScreenWidth, r.weight);
-    widen(mixed_.data(), line);
+    widen(screen_row(screen, r, mixed_.data()), line);
   }
+}
+
+const std::uint32_t* PictureScaler::screen_row(const std::uint32_t* screen, const Tap& row,
+                                               std::uint32_t* mixed) {
+  const std::uint32_t* first = screen + static_cast<std::size_t>(row.first) * gfx::kScreenWidth;
+  if (row.weight == 0) return first;
+  blend_line(first, screen + static_cast<std::size_t>(row.second) * gfx::kScreenWidth, mixed,
+             gfx::kScreenWidth, row.weight);
+  return mixed;
 }
 
 RowSpan PictureScaler::output_rows(RowSpan rows) const {
