@@ -421,18 +421,32 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
 }
 
 // The run core's seekable run: --start-at a moment, seeks, Escape after a seek.
-TEST(SeekableRunTest, StartsAtAMomentAsTheWholeRunIsThenAndEndsAsItDoes) {
+// A run of the run core on a scripted player, with the waits since its last landing.
+struct ScriptedRun {
+  explicit ScriptedRun(const std::function<std::unique_ptr<Run>(PlayerHost&)>& make)
+      : run(make(player)), waits(run->runtime.pacing) {
+    run->runtime.pacing.set_observer(&waits);
+    player.pacing = &run->runtime.pacing;
+    player.on_landing = [this] { waits.lines.clear(); };
+  }
+  // Every wait after the last landing is the whole run's.
+  void expect_whole_run_after_landing() const {
+    ASSERT_FALSE(player.landings.empty());
+    EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings.back().wait_calls + 1));
+  }
+
   ScriptedPlayerHost player;
-  auto run = std::make_unique<demo::Run>(player, SeekTarget{1137, 0});
-  WaitLines waits(run->runtime.pacing);
-  run->runtime.pacing.set_observer(&waits);
-  player.pacing = &run->runtime.pacing;
-  player.on_landing = [&] { waits.lines.clear(); };
-  EXPECT_EQ(run->play().end, RunEnd::finished);
-  ASSERT_EQ(player.landings.size(), 1u);
-  EXPECT_EQ(player.landings[0].tick, 1137u);
-  EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings[0].wait_calls + 1));
-  EXPECT_EQ(player.tick_count(), whole_run().end);
+  std::unique_ptr<Run> run;
+  WaitLines waits;
+};
+
+TEST(SeekableRunTest, StartsAtAMomentAsTheWholeRunIsThenAndEndsAsItDoes) {
+  ScriptedRun r([](PlayerHost& p) { return std::make_unique<demo::Run>(p, SeekTarget{1137, 0}); });
+  EXPECT_EQ(r.run->play().end, RunEnd::finished);
+  ASSERT_EQ(r.player.landings.size(), 1u);
+  EXPECT_EQ(r.player.landings[0].tick, 1137u);
+  r.expect_whole_run_after_landing();
+  EXPECT_EQ(r.player.tick_count(), whole_run().end);
 }
 
 TEST(SeekableRunTest, EscapeAfterASeekEndsTheRun) {
@@ -458,43 +472,35 @@ TEST(SeekableRunTest, OnARecorderOnlySeeksRecordAndEachLandsExactly) {
     EXPECT_FALSE(states.recording());
   }
   StateRecorder states;
-  ScriptedPlayerHost player;
-  player.paused_flag = true;
-  player.script = {{100, {Command::to_tick, 1500}},
-                   {1510, {Command::to_tick, 300}},
-                   {320, {Command::next_scene, 0}},
-                   {500, {Command::to_tick, 1886}}};
-  auto run = std::make_unique<demo::Run>(player, kRunStart, states);
-  WaitLines waits(run->runtime.pacing);
-  run->runtime.pacing.set_observer(&waits);
-  player.pacing = &run->runtime.pacing;
-  player.on_landing = [&] { waits.lines.clear(); };
-  EXPECT_EQ(run->play().end, RunEnd::finished);
+  ScriptedRun r([&](PlayerHost& p) { return std::make_unique<demo::Run>(p, kRunStart, states); });
+  r.player.paused_flag = true;
+  r.player.script = {{100, {Command::to_tick, 1500}},
+                     {1510, {Command::to_tick, 300}},
+                     {320, {Command::next_scene, 0}},
+                     {500, {Command::to_tick, 1886}}};
+  EXPECT_EQ(r.run->play().end, RunEnd::finished);
   EXPECT_TRUE(states.recording());
   const std::vector<std::uint64_t> ticks = {0, 1500, 300, table().timeline().scene_starts[2], 1886};
-  ASSERT_EQ(player.landings.size(), ticks.size());
+  ASSERT_EQ(r.player.landings.size(), ticks.size());
   for (std::size_t i = 0; i < ticks.size(); ++i) {
-    EXPECT_EQ(player.landings[i].tick, ticks[i]) << i;
-    EXPECT_EQ(player.landings[i].shown, shown_during(ticks[i])) << "tick " << ticks[i];
+    EXPECT_EQ(r.player.landings[i].tick, ticks[i]) << i;
+    EXPECT_EQ(r.player.landings[i].shown, shown_during(ticks[i])) << "tick " << ticks[i];
   }
-  EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings.back().wait_calls + 1));
+  r.expect_whole_run_after_landing();
 }
 
 TEST(SeekableRunTest, StartsAtASceneOnARecorderAsTheWholeRunIsThen) {
   for (int scene : {3, 7}) {
     StateRecorder states;
-    ScriptedPlayerHost player;
-    auto run = std::make_unique<demo::Run>(player, SeekTarget{0, scene}, states);
-    WaitLines waits(run->runtime.pacing);
-    run->runtime.pacing.set_observer(&waits);
-    player.pacing = &run->runtime.pacing;
-    player.on_landing = [&] { waits.lines.clear(); };
-    EXPECT_EQ(run->play().end, RunEnd::finished);
+    ScriptedRun r([&](PlayerHost& p) {
+      return std::make_unique<demo::Run>(p, SeekTarget{0, scene}, states);
+    });
+    EXPECT_EQ(r.run->play().end, RunEnd::finished);
     EXPECT_TRUE(states.recording());
-    ASSERT_EQ(player.landings.size(), 1u);
-    EXPECT_EQ(player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
-    EXPECT_EQ(player.landings[0].wait_calls, table().scene_start(scene).wait_calls);
-    EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings[0].wait_calls + 1));
+    ASSERT_EQ(r.player.landings.size(), 1u);
+    EXPECT_EQ(r.player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
+    EXPECT_EQ(r.player.landings[0].wait_calls, table().scene_start(scene).wait_calls);
+    r.expect_whole_run_after_landing();
   }
 }
 
