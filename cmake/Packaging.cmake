@@ -16,6 +16,10 @@ set(VORTEX_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 install(TARGETS vortex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(TARGETS vortex_video_module LIBRARY DESTINATION ${VORTEX_MODULE_INSTALL_DIR}
   COMPONENT runtime)
+if(VORTEX_WINDOW)
+  install(TARGETS vortex_window_module LIBRARY DESTINATION ${VORTEX_MODULE_INSTALL_DIR}
+    COMPONENT runtime)
+endif()
 
 # Manual pages are installed compressed, as man finds them and Debian wants them.
 set(VORTEX_MAN_PAGE ${CMAKE_BINARY_DIR}/vortex.6.gz)

@@ -18,7 +18,7 @@ version="$(sed -n 's/^project(vortex VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 # The video is linked in, as in the tests.
 common=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fno-sanitize-recover=all
         -Wall -Wextra -Wpedantic -I"$root/src" -I"$root/fuzz"
-        -DVORTEX_VIDEO_MODULE_DIR='""' -DVORTEX_VERSION="\"$version\"")
+        -DVORTEX_MODULE_DIR='""' -DVORTEX_VERSION="\"$version\"")
 traced=("${common[@]}" -fsanitize=fuzzer-no-link,address,undefined)
 harness=("${common[@]}" -fsanitize=address,undefined)
 # shellcheck disable=SC2207

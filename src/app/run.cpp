@@ -34,7 +34,7 @@
 #include "services/ticks.h"
 
 #ifdef VORTEX_HAVE_WINDOW
-#include "platform/sdl/sdl_host.h"
+#include "app/window_module.h"
 #include "platform/watching.h"
 #endif
 
@@ -256,12 +256,18 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   };
   std::string error;
   std::string note;
+  // The window's code is loaded first: a module that cannot be leaves nothing begun.
+  const WindowModuleEntry window_entry = window_module_entry(&error);
+  if (window_entry == nullptr) {
+    err << "vortex: " << services::printable(error) << '\n';
+    return 1;
+  }
   platform::WindowSettings window = options.window;
   window.x_window = options.window_id.value_or(0);
   // A screensaver's window shows the demo alone.
   if (options.window_id) window.osd = false;
-  std::unique_ptr<platform::SdlHost> host =
-      platform::open_window(window, take_screenshot, &error, &note);
+  std::unique_ptr<demo::PlayerHost> host =
+      open_window(window_entry, {window, take_screenshot}, &error, &note);
   if (!host) {
     err << "vortex: " << services::printable(error) << '\n';
     return 1;

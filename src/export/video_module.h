@@ -1,8 +1,8 @@
 // The video export lives in a module of its own, which alone links FFmpeg's libraries
 // (dozens of shared libraries, about 40 ms of start-up): a run that makes no video, a window
 // and --version load none of them. The program loads the module the first time a video is
-// made, after checking it (module_file.h); a program that has the video export linked in (the
-// tests) uses that instead.
+// made (module_loader.h); a program that has the video export linked in (the tests) uses that
+// instead.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +31,6 @@ inline constexpr const char* kVideoModuleEntry = "vortex_make_video_export";
 
 // The module's entry: a new video export for the request, owned by the caller.
 using VideoModuleEntry = Export* (*)(const VideoRequest& request);
-
-// The one place the module is loaded from: in the build tree (build_dir, canonical, set when
-// the program is built), beside the program there; elsewhere, where an install puts it,
-// module_dir_from_bin from the program's directory. Never the working directory, never beside
-// an installed program. Empty when there is none.
-std::string video_module_path(const std::string& program_dir, const std::string& build_dir,
-                              const std::string& module_dir_from_bin);
 
 // The video export. When the module cannot be loaded, an export that fails as it opens,
 // "cannot write PATH: the video export cannot be loaded (...)", so that the run ends before it

@@ -36,52 +36,122 @@ std::uint8_t luma_of(std::uint32_t c) {
       (16 * kOne + kYr * red_of(c) + kYg * green_of(c) + kYb * blue_of(c) + kOne / 2) >> 16);
 }
 
+// Cb and Cr of the mean of four pixels, from the sums of their components (the sum of their
+// four values, as the conversion is linear).
+struct Chroma {
+  std::uint8_t blue, red;
+};
+// (Inlined: the loops over many pixels vectorise.)
+[[gnu::always_inline]] inline Chroma chroma_of(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                               std::uint32_t d) {
+  const std::int64_t r = red_of(a) + red_of(b) + red_of(c) + red_of(d);
+  const std::int64_t g = green_of(a) + green_of(b) + green_of(c) + green_of(d);
+  const std::int64_t bl = blue_of(a) + blue_of(b) + blue_of(c) + blue_of(d);
+  return {
+      static_cast<std::uint8_t>((4 * 128 * kOne + kBr * r + kBg * g + kBb * bl + 2 * kOne) >> 18),
+      static_cast<std::uint8_t>((4 * 128 * kOne + kRr * r + kRg * g + kRb * bl + 2 * kOne) >> 18)};
+}
+
+// count bytes of value from out: a few stores, overlapping, for the short runs of a block.
+void fill_bytes(std::uint8_t* out, std::uint8_t value, std::size_t count) {
+  if (count >= 8) {
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(out + i, &pattern, 8);
+    if (i < count) std::memcpy(out + count - 8, &pattern, 8);
+  } else if (count >= 4) {
+    const std::uint32_t pattern = 0x01010101u * value;
+    std::memcpy(out, &pattern, 4);
+    std::memcpy(out + count - 4, &pattern, 4);
+  } else if (count >= 2) {
+    const auto pattern = static_cast<std::uint16_t>(0x0101u * value);
+    std::memcpy(out, &pattern, 2);
+    std::memcpy(out + count - 2, &pattern, 2);
+  } else if (count == 1) {
+    *out = value;
+  }
+}
+
+// The luma of a line of pixels: a pixel like the one before takes the luma just worked out.
+void luma_line(const std::uint32_t* in, std::uint8_t* out, std::size_t width) {
+  std::uint32_t last = ~in[0];
+  std::uint8_t luma = 0;
+  for (std::size_t x = 0; x < width; ++x) {
+    if (in[x] != last) {
+      last = in[x];
+      luma = luma_of(last);
+    }
+    out[x] = luma;
+  }
+}
+
+// The chroma between two lines of pixels.
+void chroma_lines(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* cb,
+                  std::uint8_t* cr, std::size_t samples) {
+  for (std::size_t x = 0; x < samples; ++x) {
+    const Chroma c = chroma_of(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
+    cb[x] = c.blue;
+    cr[x] = c.red;
+  }
+}
+
+std::uint8_t* plane_row(AVFrame& frame, int plane, std::size_t y) {
+  return frame.data[plane] + static_cast<std::ptrdiff_t>(y) * frame.linesize[plane];
+}
+
 }  // namespace
 
 VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels, bool crt_look)
-    : width_(width),
-      height_(height),
-      pixels_(pixels),
-      whole_blocks_(!crt_look && width % gfx::kScreenWidth == 0 &&
-                    height % gfx::kScreenHeight == 0),
-      screen_rgb_(gfx::kPixelCount, 0) {
-  for (int x = 0; x < width_; ++x) {
-    column_of_.push_back(whole_blocks_ ? x / (width_ / gfx::kScreenWidth) : x);
-  }
-  for (int y = 0; y < height_; ++y) {
-    row_of_.push_back(whole_blocks_ ? y / (height_ / gfx::kScreenHeight) : y);
-  }
+    : width_(width), height_(height), pixels_(pixels), screen_rgb_(gfx::kPixelCount, 0) {
   if (crt_look) {
     crt_.emplace();
     crt_->resize({width_, height_});
-  } else if (!whole_blocks_) {
+  } else {
     scaler_.resize({width_, height_}, gfx::sharp_prescale(gfx::kScreenWidth, width_),
                    gfx::sharp_prescale(gfx::kScreenHeight, height_));
   }
-  // RGB always goes through the enlargement, to be laid out byte by byte.
-  if (!whole_blocks_ || pixels_ != AV_PIX_FMT_YUV420P) {
+  if (crt_ || pixels_ != AV_PIX_FMT_YUV420P) {
     picture_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    return;
   }
+  // Columns that mix two screen pixels are mixed once for a row, in its widened line, then
+  // taken pixel by pixel; where they only repeat, each run of them is one pixel of the screen
+  // row.
+  const std::vector<gfx::Tap>& columns = scaler_.column_taps();
+  widened_lines_ = std::any_of(columns.begin(), columns.end(),
+                               [](const gfx::Tap& tap) { return tap.weight != 0; });
+  for (std::size_t x = 0; x < columns.size() && !widened_lines_; ++x) {
+    if (x == 0 || !(columns[x] == columns[x - 1])) column_runs_.push_back({columns[x]});
+    ++column_runs_.back().length;
+  }
+  for (std::size_t x = 0; x + 1 < columns.size() && !widened_lines_; x += 2) {
+    if (x == 0 || !(columns[x] == columns[x - 2]) || !(columns[x + 1] == columns[x - 1])) {
+      sample_runs_.push_back({columns[x], columns[x + 1]});
+    }
+    ++sample_runs_.back().length;
+  }
+  const auto line_width = static_cast<std::size_t>(widened_lines_ ? width_ : gfx::kScreenWidth);
+  for (Line& l : lines_) l.pixels.assign(line_width, 0);
+  mixed_.assign(gfx::kScreenWidth, 0);
 }
 
 void VideoPicture::convert(const Frame& shown, AVFrame& into) {
   shown_ = &shown;
   if (!crt_) colour(shown);
-  if (pixels_ == AV_PIX_FMT_YUV420P) {
-    // Whole blocks convert from the screen's colours, others from the enlargement.
-    if (whole_blocks_) return blocks_to_yuv420(into);
-    enlarge(picture_.data(), static_cast<std::size_t>(width_));
-    return picture_to_yuv420(into);
+  if (pixels_ != AV_PIX_FMT_YUV420P) {
+    enlarge();
+    return to_bgr0(into);
   }
-  enlarge(picture_.data(), static_cast<std::size_t>(width_));
-  to_bgr0(into);
+  if (!crt_) return taps_to_yuv420(into);
+  enlarge();
+  picture_to_yuv420(picture_.data(), width_, height_, into);
 }
 
 void VideoPicture::to_bgr0(AVFrame& into) const {
   // Blue, green, red and an unused byte, in that order in memory whatever the machine's byte
   // order.
   for (int y = 0; y < height_; ++y) {
-    std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
+    std::uint8_t* out = plane_row(into, 0, static_cast<std::size_t>(y));
     const std::uint32_t* row = picture_.data() + static_cast<std::size_t>(y) * width_;
     for (int x = 0; x < width_; ++x, out += 4) {
       const std::uint32_t rgb = row[x];
@@ -103,123 +173,108 @@ void VideoPicture::colour(const Frame& shown) {
   for (std::size_t i = 0; i < gfx::kPixelCount; ++i) screen_rgb_[i] = argb[shown.pixels[i]];
 }
 
-void VideoPicture::enlarge(std::uint32_t* out, std::size_t stride) {
-  if (crt_)
-    return crt_->render(shown_->pixels.data(), shown_->palette, out, static_cast<int>(stride));
-  if (!whole_blocks_) return scaler_.scale(screen_rgb_.data(), out, static_cast<int>(stride));
-  const auto width = static_cast<std::size_t>(width_);
-  const std::size_t block_x = width / gfx::kScreenWidth;
-  const std::size_t block_y = static_cast<std::size_t>(height_) / gfx::kScreenHeight;
-  for (std::size_t y = 0; y < gfx::kScreenHeight; ++y) {
-    std::uint32_t* row = out + y * block_y * stride;
-    const std::uint32_t* source = screen_rgb_.data() + y * gfx::kScreenWidth;
-    for (std::size_t x = 0; x < gfx::kScreenWidth; ++x) {
-      std::fill_n(row + x * block_x, block_x, source[x]);
+void VideoPicture::enlarge() {
+  if (crt_) return crt_->render(shown_->pixels.data(), shown_->palette, picture_.data(), width_);
+  scaler_.scale(screen_rgb_.data(), picture_.data(), width_);
+}
+
+const std::uint32_t* VideoPicture::line(const gfx::Tap& row) {
+  if (!widened_lines_ && row.weight == 0) {
+    return screen_rgb_.data() + static_cast<std::size_t>(row.first) * gfx::kScreenWidth;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (lines_[i].made && lines_[i].row == row) {
+      recent_ = i;
+      return lines_[i].pixels.data();
     }
-    for (std::size_t r = 1; r < block_y; ++r) std::copy_n(row, width, row + r * stride);
+  }
+  recent_ = 1 - recent_;
+  Line& made = lines_[recent_];
+  made.row = row;
+  made.made = true;
+  std::uint32_t* out = made.pixels.data();
+  if (!widened_lines_) {
+    gfx::PictureScaler::screen_row(screen_rgb_.data(), row, out);
+  } else {
+    scaler_.widen(gfx::PictureScaler::screen_row(screen_rgb_.data(), row, mixed_.data()), out);
+  }
+  return out;
+}
+
+void VideoPicture::luma_row(AVFrame& into, std::size_t y, const gfx::Tap& row, bool as_above) {
+  std::uint8_t* out = plane_row(into, 0, y);
+  if (as_above) {
+    std::memcpy(out, out - into.linesize[0], static_cast<std::size_t>(width_));
+    return;
+  }
+  const std::uint32_t* in = line(row);
+  if (widened_lines_) return luma_line(in, out, static_cast<std::size_t>(width_));
+  for (const ColumnRun& run : column_runs_) {
+    fill_bytes(out, luma_of(gfx::sample(in, run.tap)), run.length);
+    out += run.length;
   }
 }
 
-void VideoPicture::blocks_to_yuv420(AVFrame& into) {
-  const std::size_t count = screen_rgb_.size();
-  luma_.resize(count);
-  blue_.resize(count);
-  red_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t c = screen_rgb_[i];
-    luma_[i] = luma_of(c);
-    blue_[i] = 128 * kOne + kBr * red_of(c) + kBg * green_of(c) + kBb * blue_of(c);
-    red_[i] = 128 * kOne + kRr * red_of(c) + kRg * green_of(c) + kRb * blue_of(c);
-  }
-  const auto block_x = static_cast<std::size_t>(width_ / gfx::kScreenWidth);
-  // Each screen row's luma once, a block's width at a time; the block's other rows copy it.
-  for (int y = 0; y < height_; ++y) {
-    const auto at = static_cast<std::size_t>(y);
-    std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
-    if (y > 0 && row_of_[at] == row_of_[at - 1]) {
-      std::memcpy(out, out - into.linesize[0], static_cast<std::size_t>(width_));
+void VideoPicture::taps_to_yuv420(AVFrame& into) {
+  const std::vector<gfx::Tap>& rows = scaler_.row_taps();
+  for (Line& l : lines_) l.made = false;
+  const std::size_t samples = static_cast<std::size_t>(width_) / 2;
+  // A pair of rows at a time: their luma, then the chroma between them.
+  for (std::size_t y = 0; y + 1 < rows.size(); y += 2) {
+    const gfx::Tap& upper = rows[y];
+    const gfx::Tap& lower = rows[y + 1];
+    luma_row(into, y, upper, y > 0 && upper == rows[y - 1]);
+    luma_row(into, y + 1, lower, lower == upper);
+    std::uint8_t* cb = plane_row(into, 1, y / 2);
+    std::uint8_t* cr = plane_row(into, 2, y / 2);
+    if (y > 0 && upper == rows[y - 2] && lower == rows[y - 1]) {
+      std::memcpy(cb, cb - into.linesize[1], samples);
+      std::memcpy(cr, cr - into.linesize[2], samples);
       continue;
     }
-    const std::uint8_t* row =
-        luma_.data() + static_cast<std::size_t>(row_of_[at]) * gfx::kScreenWidth;
-    for (std::size_t x = 0; x < gfx::kScreenWidth; ++x) {
-      std::memset(out + x * block_x, row[x], block_x);
-    }
-  }
-  for (int y = 0; y < height_ / 2; ++y) {
-    const std::size_t at = 2 * static_cast<std::size_t>(y);
-    const std::size_t top = static_cast<std::size_t>(row_of_[at]) * gfx::kScreenWidth;
-    const std::size_t bottom = static_cast<std::size_t>(row_of_[at + 1]) * gfx::kScreenWidth;
-    std::uint8_t* cb = into.data[1] + static_cast<std::ptrdiff_t>(y) * into.linesize[1];
-    std::uint8_t* cr = into.data[2] + static_cast<std::ptrdiff_t>(y) * into.linesize[2];
-    if (y > 0 && row_of_[at] == row_of_[at - 2] && row_of_[at + 1] == row_of_[at - 1]) {
-      std::memcpy(cb, cb - into.linesize[1], static_cast<std::size_t>(width_ / 2));
-      std::memcpy(cr, cr - into.linesize[2], static_cast<std::size_t>(width_ / 2));
+    const std::uint32_t* top = line(upper);
+    const std::uint32_t* bottom = line(lower);
+    if (widened_lines_) {
+      chroma_lines(top, bottom, cb, cr, samples);
       continue;
     }
-    for (int x = 0; x < width_ / 2; ++x) {
-      const auto left = static_cast<std::size_t>(column_of_[2 * static_cast<std::size_t>(x)]);
-      const auto right = static_cast<std::size_t>(column_of_[2 * static_cast<std::size_t>(x) + 1]);
-      const std::int64_t b = static_cast<std::int64_t>(blue_[top + left]) + blue_[top + right] +
-                             blue_[bottom + left] + blue_[bottom + right];
-      const std::int64_t r = static_cast<std::int64_t>(red_[top + left]) + red_[top + right] +
-                             red_[bottom + left] + red_[bottom + right];
-      cb[x] = static_cast<std::uint8_t>((b + 2 * kOne) >> 18);
-      cr[x] = static_cast<std::uint8_t>((r + 2 * kOne) >> 18);
+    for (const SampleRun& run : sample_runs_) {
+      const Chroma c = chroma_of(gfx::sample(top, run.left), gfx::sample(top, run.right),
+                                 gfx::sample(bottom, run.left), gfx::sample(bottom, run.right));
+      fill_bytes(cb, c.blue, run.length);
+      fill_bytes(cr, c.red, run.length);
+      cb += run.length;
+      cr += run.length;
     }
   }
 }
 
-void VideoPicture::picture_to_yuv420(AVFrame& into) {
-  const auto width = static_cast<std::size_t>(width_);
-  const std::size_t row_bytes = width * sizeof(std::uint32_t);
-  // Most rows of an enlargement repeat the one above, and most pixels the one beside them:
-  // a repeated row is a copy, a repeated pixel takes the luma just worked out.
-  same_row_.assign(static_cast<std::size_t>(height_), false);
-  for (int y = 0; y < height_; ++y) {
-    const std::uint32_t* in = picture_.data() + static_cast<std::size_t>(y) * width;
-    std::uint8_t* out = into.data[0] + static_cast<std::ptrdiff_t>(y) * into.linesize[0];
-    if (y > 0 && std::memcmp(in, in - width, row_bytes) == 0) {
-      same_row_[static_cast<std::size_t>(y)] = true;
-      std::memcpy(out, out - into.linesize[0], width);
+void picture_to_yuv420(const std::uint32_t* picture, int width, int height, AVFrame& into) {
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t row_bytes = w * sizeof(std::uint32_t);
+  // A row like the one above is a copy.
+  std::vector<bool> same_row(static_cast<std::size_t>(height), false);
+  for (std::size_t y = 0; y < same_row.size(); ++y) {
+    const std::uint32_t* in = picture + y * w;
+    std::uint8_t* out = plane_row(into, 0, y);
+    if (y > 0 && std::memcmp(in, in - w, row_bytes) == 0) {
+      same_row[y] = true;
+      std::memcpy(out, out - into.linesize[0], w);
       continue;
     }
-    std::uint32_t last = ~in[0];
-    std::uint8_t luma = 0;
-    for (std::size_t x = 0; x < width; ++x) {
-      if (in[x] != last) {
-        last = in[x];
-        luma = luma_of(last);
-      }
-      out[x] = luma;
-    }
+    luma_line(in, out, w);
   }
-  // Each chroma sample from the sums of its four pixels' components (the sum of their four
-  // values, as the conversion is linear).
-  for (int y = 0; y < height_ / 2; ++y) {
-    const std::size_t at = 2 * static_cast<std::size_t>(y);
-    std::uint8_t* cb = into.data[1] + static_cast<std::ptrdiff_t>(y) * into.linesize[1];
-    std::uint8_t* cr = into.data[2] + static_cast<std::ptrdiff_t>(y) * into.linesize[2];
-    if (y > 0 && same_row_[at] && same_row_[at + 1] && same_row_[at - 1]) {
-      std::memcpy(cb, cb - into.linesize[1], width / 2);
-      std::memcpy(cr, cr - into.linesize[2], width / 2);
+  for (std::size_t y = 0; 2 * y + 1 < same_row.size(); ++y) {
+    const std::size_t at = 2 * y;
+    std::uint8_t* cb = plane_row(into, 1, y);
+    std::uint8_t* cr = plane_row(into, 2, y);
+    if (y > 0 && same_row[at] && same_row[at + 1] && same_row[at - 1]) {
+      std::memcpy(cb, cb - into.linesize[1], w / 2);
+      std::memcpy(cr, cr - into.linesize[2], w / 2);
       continue;
     }
-    const std::uint32_t* top = picture_.data() + at * width;
-    const std::uint32_t* bottom = top + width;
-    for (std::size_t x = 0; x < width / 2; ++x) {
-      const std::uint32_t p[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
-      std::int64_t r = 0, g = 0, b = 0;
-      for (const std::uint32_t c : p) {
-        r += red_of(c);
-        g += green_of(c);
-        b += blue_of(c);
-      }
-      cb[x] = static_cast<std::uint8_t>((4 * 128 * kOne + kBr * r + kBg * g + kBb * b + 2 * kOne) >>
-                                        18);
-      cr[x] = static_cast<std::uint8_t>((4 * 128 * kOne + kRr * r + kRg * g + kRb * b + 2 * kOne) >>
-                                        18);
-    }
+    const std::uint32_t* top = picture + at * w;
+    chroma_lines(top, top + w, cb, cr, w / 2);
   }
 }
 

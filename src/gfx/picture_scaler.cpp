@@ -125,20 +125,25 @@ void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copi
 
 void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   if (repeats_columns_) return repeat_screen_columns(in, out, prescale_x_);
-  for (const Tap& c : columns_) {
-    *out++ = c.weight == 0 ? in[c.first] : blend(in[c.first], in[c.second], c.weight);
-  }
+  for (const Tap& c : columns_) *out++ = sample(in, c);
+}
+
+void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
+  scale_rows(screen, out, pitch, {0, static_cast<int>(rows_.size())});
 }
 
 // The first output row within a screen row is that row widened, straight into the picture,
 // and the others within it copies of that one; the rows between two screen rows are mixed at
 // the screen's width first and widened after, which blends a third as many pixels at a
 // prescale of 3 (the two orders differ only in the rounding of the last bit).
-void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
+void PictureScaler::scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch,
+                               RowSpan rows) {
   const std::size_t width = columns_.size();
   const std::uint32_t* widened = nullptr;  // the output row that holds screen row widened_row
   int widened_row = -1;
-  for (std::size_t y = 0; y < rows_.size(); ++y) {
+  const auto end =
+      static_cast<std::size_t>(std::clamp(rows.end, 0, static_cast<int>(rows_.size())));
+  for (auto y = static_cast<std::size_t>(std::max(rows.first, 0)); y < end; ++y) {
     const Tap& r = rows_[y];
     std::uint32_t* line = out + y * static_cast<std::size_t>(pitch);
     if (r.weight == 0) {
@@ -151,10 +156,26 @@ void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int p
       }
       continue;
     }
-    blend_line(screen + r.first * gfx::kScreenWidth, screen + r.second * gfx::kScreenWidth,
-               mixed_.data(), gfx::kScreenWidth, r.weight);
-    widen(mixed_.data(), line);
+    widen(screen_row(screen, r, mixed_.data()), line);
   }
+}
+
+const std::uint32_t* PictureScaler::screen_row(const std::uint32_t* screen, const Tap& row,
+                                               std::uint32_t* mixed) {
+  const std::uint32_t* first = screen + static_cast<std::size_t>(row.first) * gfx::kScreenWidth;
+  if (row.weight == 0) return first;
+  blend_line(first, screen + static_cast<std::size_t>(row.second) * gfx::kScreenWidth, mixed,
+             gfx::kScreenWidth, row.weight);
+  return mixed;
+}
+
+RowSpan PictureScaler::output_rows(RowSpan rows) const {
+  // Both taps of a row only grow down the picture, so the rows showing a span lie together.
+  const auto shows = [&](const Tap& r) { return r.second >= rows.first && r.first < rows.end; };
+  const auto first = std::find_if(rows_.begin(), rows_.end(), shows);
+  if (rows.empty() || first == rows_.end()) return {};
+  const auto last = std::find_if(rows_.rbegin(), rows_.rend(), shows);
+  return {static_cast<int>(first - rows_.begin()), static_cast<int>(rows_.rend() - last)};
 }
 
 }  // namespace vortex::gfx

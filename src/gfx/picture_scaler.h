@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/row_spans.h"
+
 namespace vortex::gfx {
 
 struct Size {
@@ -40,6 +42,11 @@ std::vector<Tap> scaling_taps(int source, int prescale, int target);
 // a * (256 - weight) / 256 + b * weight / 256 per colour component, rounded down; opaque.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight);
 
+// The pixel a tap makes of a line of pixels.
+inline std::uint32_t sample(const std::uint32_t* line, const Tap& tap) {
+  return tap.weight == 0 ? line[tap.first] : blend(line[tap.first], line[tap.second], tap.weight);
+}
+
 // The 320 pixels of one screen row, each written `copies` times into out.
 void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies);
 
@@ -52,11 +59,24 @@ class PictureScaler {
   // Writes the enlargement of the 320x200 pixels `screen` into out, whose rows lie
   // `pitch` pixels apart.
   void scale(const std::uint32_t* screen, std::uint32_t* out, int pitch);
+  // The same for the output rows of `rows` only (out still the picture's first row): each
+  // written as scale writes it.
+  void scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch, RowSpan rows);
+  // The output rows that show any of the screen's `rows` (a row between two screen rows
+  // shows both): the rows to make again when those of the screen change.
+  RowSpan output_rows(RowSpan rows) const;
 
- private:
-  // One row of the screen at the picture's width.
+  // What each output column and row is made of.
+  const std::vector<Tap>& column_taps() const { return columns_; }
+  const std::vector<Tap>& row_taps() const { return rows_; }
+  // The output row of tap `row` at the screen's width, before it is widened: the screen's row
+  // itself, or two of its rows mixed into `mixed` (kScreenWidth pixels).
+  static const std::uint32_t* screen_row(const std::uint32_t* screen, const Tap& row,
+                                         std::uint32_t* mixed);
+  // One row at the screen's width at the picture's width.
   void widen(const std::uint32_t* in, std::uint32_t* out) const;
 
+ private:
   Size size_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;

@@ -47,15 +47,21 @@ struct ChildSetup {
   std::string program;                    // empty: the built program
 };
 
+// The modules built with the program: the video's, and the window's where there is one.
+inline std::vector<std::filesystem::path> built_modules() {
+  std::vector<std::filesystem::path> modules{VORTEX_VIDEO_MODULE};
+#ifdef VORTEX_WINDOW_MODULE
+  modules.emplace_back(VORTEX_WINDOW_MODULE);
+#endif
+  return modules;
+}
+
 // A copy of the program laid out as an install puts it, under root: root/bin/vortex and its
-// video module where that program looks for it. The module is copied from module_source (the
-// built one unless given); every directory and file made is open to all for reading only.
-// Returns the program's path.
-inline std::filesystem::path install_copy(
-    const std::filesystem::path& root,
-    const std::filesystem::path& module_source = VORTEX_VIDEO_MODULE) {
+// modules where that program looks for them. Every directory and file made is open to all for
+// reading only. Returns the program's path.
+inline std::filesystem::path install_copy(const std::filesystem::path& root) {
   const std::filesystem::path bin = root / "bin";
-  const std::filesystem::path modules = bin / VORTEX_VIDEO_MODULE_DIR;
+  const std::filesystem::path modules = bin / VORTEX_MODULE_DIR;
   std::filesystem::create_directories(bin);
   std::filesystem::create_directories(modules);
   for (std::filesystem::path p = modules;; p = p.parent_path()) {
@@ -63,18 +69,20 @@ inline std::filesystem::path install_copy(
     if (p == root || p == p.parent_path()) break;
   }
   const std::filesystem::path program = bin / "vortex";
-  const std::filesystem::path module = modules / "vortex-video.so";
   const auto overwrite = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(VORTEX_BINARY, program, overwrite);
-  std::filesystem::copy_file(module_source, module, overwrite);
   ::chmod(program.c_str(), 0755);
-  ::chmod(module.c_str(), 0644);
+  for (const std::filesystem::path& built : built_modules()) {
+    const std::filesystem::path module = modules / built.filename();
+    std::filesystem::copy_file(built, module, overwrite);
+    ::chmod(module.c_str(), 0644);
+  }
   return program;
 }
 
 // The program as another user can run it. The build tree may lie in a directory only its owner
-// can enter (a home directory, a mktemp -d), so the first call copies the program and its video
-// module into a directory of their own that everyone can reach; the copy goes when the test
+// can enter (a home directory, a mktemp -d), so the first call copies the program and its
+// modules into a directory of their own that everyone can reach; the copy goes when the test
 // program ends.
 inline const std::string& binary_for_others() {
   struct Copy {

@@ -1,4 +1,4 @@
-// Where the video module is looked for and how a place is judged fit to load code from.
+// Where a module is looked for and how a place is judged fit to load code from.
 #include "export/module_file.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +9,38 @@
 #include <fstream>
 #include <string>
 
+#include "export/module_loader.h"
 #include "export/other_user.h"
-#include "export/video_module.h"
 
 namespace vortex::exporting {
 namespace {
 
-TEST(VideoModulePath, TheBuildTreeLooksBesideItsProgramAndAnyOtherCopyWhereAnInstallPutsIt) {
+TEST(ModulePath, TheBuildTreeLooksBesideItsProgramAndAnyOtherCopyWhereAnInstallPutsIt) {
   const struct {
+    const char* file;
     const char* program_dir;
     const char* build_dir;
     const char* from_bin;
     const char* path;
   } cases[] = {
-      {"/src/build", "/src/build", "../lib/vortex", "/src/build/vortex-video.so"},
-      {"/usr/bin", "/src/build", "../lib/vortex", "/usr/bin/../lib/vortex/vortex-video.so"},
+      {"vortex-video.so", "/src/build", "/src/build", "../lib/vortex",
+       "/src/build/vortex-video.so"},
+      {"vortex-window.so", "/src/build", "/src/build", "../lib/vortex",
+       "/src/build/vortex-window.so"},
+      {"vortex-video.so", "/usr/bin", "/src/build", "../lib/vortex",
+       "/usr/bin/../lib/vortex/vortex-video.so"},
+      {"vortex-window.so", "/usr/bin", "/src/build", "../lib/vortex",
+       "/usr/bin/../lib/vortex/vortex-window.so"},
       // A directory whose name starts as the build tree's is not the build tree.
-      {"/src/build2", "/src/build", "../lib/vortex", "/src/build2/../lib/vortex/vortex-video.so"},
-      {"/usr/bin", "", "../lib/vortex", "/usr/bin/../lib/vortex/vortex-video.so"},
-      {"/usr/bin", "/src/build", "", ""},
+      {"vortex-video.so", "/src/build2", "/src/build", "../lib/vortex",
+       "/src/build2/../lib/vortex/vortex-video.so"},
+      {"vortex-video.so", "/usr/bin", "", "../lib/vortex",
+       "/usr/bin/../lib/vortex/vortex-video.so"},
+      {"vortex-video.so", "/usr/bin", "/src/build", "", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program_dir);
-    EXPECT_EQ(video_module_path(c.program_dir, c.build_dir, c.from_bin), c.path);
+    SCOPED_TRACE(std::string(c.file) + " from " + c.program_dir);
+    EXPECT_EQ(module_path(c.file, c.program_dir, c.build_dir, c.from_bin), c.path);
   }
 }
 

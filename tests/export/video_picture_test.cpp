@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -111,6 +112,42 @@ TEST(VideoPicture, FourTwoZeroIsBt709OfThePictureAtEverySize) {
                         << want_cb << "," << want_cr;
           ++wrong;
         }
+      }
+    }
+  }
+}
+
+// The conversion straight from the screen's colours makes each different row and run of
+// columns once and copies the rest: the same bytes as the whole enlargement converted pixel by
+// pixel, at sizes whose columns repeat a whole number of times (even and odd, so that chroma
+// samples straddle two screen pixels), mix two screen pixels, or whose rows do.
+TEST(VideoPicture, FourTwoZeroFromTheScreenIsThatOfTheWholeEnlargement) {
+  const Frame frame = patterned_frame();
+  for (const auto& [width, height] : {std::pair{1600, 1200},
+                                      {320, 200},
+                                      {960, 600},
+                                      {960, 700},
+                                      {3840, 2880},
+                                      {800, 600},
+                                      {1000, 750},
+                                      {962, 604},
+                                      {4096, 3072},
+                                      {2, 2}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    VideoPicture picture(width, height, AV_PIX_FMT_YUV420P);
+    FramePtr fast = make_frame(width, height, AV_PIX_FMT_YUV420P);
+    picture.convert(frame, *fast);
+    const std::vector<std::uint32_t> rgb = enlargement(frame, width, height);
+    FramePtr whole = make_frame(width, height, AV_PIX_FMT_YUV420P);
+    picture_to_yuv420(rgb.data(), width, height, *whole);
+    for (int plane = 0; plane < 3; ++plane) {
+      const int rows = plane == 0 ? height : height / 2;
+      const auto bytes = static_cast<std::size_t>(plane == 0 ? width : width / 2);
+      for (int y = 0; y < rows; ++y) {
+        ASSERT_EQ(std::memcmp(fast->data[plane] + y * fast->linesize[plane],
+                              whole->data[plane] + y * whole->linesize[plane], bytes),
+                  0)
+            << "plane " << plane << " row " << y;
       }
     }
   }

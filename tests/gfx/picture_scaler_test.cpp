@@ -123,5 +123,61 @@ TEST(PictureScaler, ColumnsBetweenWholeMultiplesAreMixedToo) {
   }
 }
 
+// A picture kept from one screen and made again only in the rows output_rows names for the
+// screen's changed rows is the picture of the new screen, at sizes with mixed rows and
+// columns and at whole multiples.
+TEST(PictureScaler, RemakingTheRowsThatShowChangedScreenRowsGivesTheNewPicture) {
+  const struct {
+    Size size;
+    int prescale_x, prescale_y;
+  } sizes[] = {{{960, 720}, 3, 3}, {{1024, 768}, 3, 3}, {{960, 600}, 3, 3}, {{700, 500}, 2, 2}};
+  const std::vector<RowSpan> changes[] = {
+      {{0, 1}}, {{199, 200}}, {{100, 101}}, {{37, 40}, {41, 42}, {150, 190}}, {{0, 200}}};
+  for (const auto& s : sizes) {
+    for (const std::vector<RowSpan>& changed : changes) {
+      ScaledPicture before;
+      for (int i = 0; i < gfx::kPixelCount; ++i) before.screen[i] = kBlack | (i * 2654435761u >> 8);
+      const int pitch = s.size.width + 3;
+      before.scale(s.size, s.prescale_x, s.prescale_y, pitch);
+      ScaledPicture after = before;
+      for (const RowSpan& span : changed) {
+        for (int i = span.first * 320; i < span.end * 320; ++i) after.screen[i] ^= 0x00C0A080u;
+      }
+      after.scale(s.size, s.prescale_x, s.prescale_y, pitch);
+
+      PictureScaler scaler;
+      scaler.resize(s.size, s.prescale_x, s.prescale_y);
+      std::vector<std::uint32_t> kept = before.out;
+      std::vector<RowSpan> lines;
+      for (const RowSpan& span : changed) add_span(lines, scaler.output_rows(span));
+      for (const RowSpan& span : lines)
+        scaler.scale_rows(after.screen.data(), kept.data(), pitch, span);
+      ASSERT_EQ(kept, after.out) << s.size.width << "x" << s.size.height << ", changed from row "
+                                 << changed.front().first;
+    }
+  }
+}
+
+// Only the rows that take a pixel from a screen row are made again for it.
+TEST(PictureScaler, TheRowsShowingAScreenRowAreThoseWhoseTapsTakeIt) {
+  PictureScaler scaler;
+  scaler.resize({960, 720}, 3, 3);
+  const std::vector<Tap> rows = scaling_taps(200, 3, 720);
+  for (const int row : {0, 1, 100, 198, 199}) {
+    int first = -1;
+    int end = -1;
+    for (int y = 0; y < 720; ++y) {
+      if (rows[y].first != row && rows[y].second != row) continue;
+      if (first < 0) first = y;
+      end = y + 1;
+    }
+    EXPECT_EQ(scaler.output_rows({row, row + 1}), (RowSpan{first, end})) << row;
+  }
+  // Two rows of its own, two mixed with the row above and one with the row below.
+  EXPECT_EQ(scaler.output_rows({100, 101}), (RowSpan{359, 364}));
+  EXPECT_EQ(scaler.output_rows({99, 102}), (RowSpan{356, 368}));
+  EXPECT_TRUE(scaler.output_rows({}).empty());
+}
+
 }  // namespace
 }  // namespace vortex::gfx

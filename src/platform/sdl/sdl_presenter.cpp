@@ -27,6 +27,19 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
   return a.pixels == b.pixels && a.palette.entries == b.palette.entries;
 }
 
+// Screen rows no more than this many apart are drawn again together, as one rectangle.
+constexpr int kRowJoinGap = 2;
+
+std::array<std::uint32_t, 256> window_colours(const gfx::PaletteEntries& palette) {
+  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(palette);
+  std::array<std::uint32_t, 256> colours;
+  for (std::size_t i = 0; i < rgb.size(); ++i) {
+    colours[i] =
+        0xFF000000u | std::uint32_t{rgb[i][0]} << 16 | std::uint32_t{rgb[i][1]} << 8 | rgb[i][2];
+  }
+  return colours;
+}
+
 // An OpenGL renderer whose GL is a software rasterizer.
 bool draws_with_software_gl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
@@ -160,24 +173,30 @@ PictureGeometry SdlPresenter::geometry() const {
 
 bool SdlPresenter::present_if_changed(const gfx::Screen& screen) {
   if (has_frame_ && same_frame(screen, shown_)) return false;
+  const std::array<std::uint32_t, 256> colours = window_colours(screen.palette.entries);
+  // Only the rows that show otherwise: of other pixels, or of colours the palette changed.
+  std::vector<gfx::RowSpan> rows{{0, kScreenHeight}};
+  if (has_frame_) {
+    std::array<bool, 256> recoloured;
+    for (std::size_t i = 0; i < colours.size(); ++i) recoloured[i] = colours[i] != colours_[i];
+    rows = gfx::changed_rows(shown_.pixels, screen.pixels, recoloured, kRowJoinGap);
+  }
   shown_.pixels = screen.pixels;
   shown_.palette = screen.palette;
+  colours_ = colours;
   has_frame_ = true;
-  upload();
-  redraw();
+  convert(rows);
+  if (!redraw_rows(rows)) redraw();
   ++presented_frames_;
   return true;
 }
 
-void SdlPresenter::upload() {
-  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(shown_.palette.entries);
-  std::uint32_t colours[256];
-  for (std::size_t i = 0; i < rgb.size(); ++i) {
-    colours[i] =
-        0xFF000000u | std::uint32_t{rgb[i][0]} << 16 | std::uint32_t{rgb[i][1]} << 8 | rgb[i][2];
+void SdlPresenter::convert(const std::vector<gfx::RowSpan>& rows) {
+  for (const gfx::RowSpan& span : rows) {
+    const auto from = static_cast<std::size_t>(span.first) * kScreenWidth;
+    const auto to = static_cast<std::size_t>(span.end) * kScreenWidth;
+    for (std::size_t i = from; i < to; ++i) argb_[i] = colours_[shown_.pixels[i]];
   }
-  for (int i = 0; i < gfx::kPixelCount; ++i)
-    argb_[static_cast<std::size_t>(i)] = colours[shown_.pixels[static_cast<std::size_t>(i)]];
   picture_current_ = false;
   source_current_ = false;
 }
@@ -218,7 +237,7 @@ SDL_Texture* SdlPresenter::made_on_cpu(const PictureGeometry& geometry, bool crt
   return picture_;
 }
 
-bool SdlPresenter::scale_into_window(const PictureGeometry& geometry) {
+SDL_Surface* SdlPresenter::direct_surface(const PictureGeometry& geometry) {
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   const Rect& picture = geometry.picture;
@@ -227,17 +246,80 @@ bool SdlPresenter::scale_into_window(const PictureGeometry& geometry) {
        surface->format->format != SDL_PIXELFORMAT_ARGB8888) ||
       picture.x < 0 || picture.y < 0 || picture.x + picture.width > surface->w ||
       picture.y + picture.height > surface->h) {
-    return false;
+    return nullptr;
   }
-  // The bars' clear, queued, must reach the surface before the picture does.
-  SDL_RenderFlush(renderer_);
-  const Size size{picture.width, picture.height};
-  if (!(scaler_.size() == size)) scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
+  return surface;
+}
+
+namespace {
+
+// The picture's first pixel in the window's surface.
+std::uint32_t* picture_origin(SDL_Surface* surface, const Rect& picture) {
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels) +
                  static_cast<std::size_t>(picture.y) * surface->pitch +
                  static_cast<std::size_t>(picture.x) * 4;
-  scaler_.scale(argb_.data(), reinterpret_cast<std::uint32_t*>(pixels), surface->pitch / 4);
+  return reinterpret_cast<std::uint32_t*>(pixels);
+}
+
+// The picture's rows that a layer over `box` covers.
+gfx::RowSpan rows_under(const Rect& box, const Rect& picture) {
+  return {std::max(box.y - picture.y, 0), std::min(box.y + box.height - picture.y, picture.height)};
+}
+
+}  // namespace
+
+bool SdlPresenter::scale_into_window(const PictureGeometry& geometry) {
+  SDL_Surface* surface = direct_surface(geometry);
+  if (surface == nullptr) return false;
+  // The bars' clear, queued, must reach the surface before the picture does.
+  SDL_RenderFlush(renderer_);
+  const Rect& picture = geometry.picture;
+  const Size size{picture.width, picture.height};
+  if (!(scaler_.size() == size)) scaler_.resize(size, geometry.prescale_x, geometry.prescale_y);
+  scaler_.scale(argb_.data(), picture_origin(surface, picture), surface->pitch / 4);
+  in_window_ = InWindow{geometry, surface, surface->pixels, {}};
   return true;
+}
+
+bool SdlPresenter::redraw_rows(const std::vector<gfx::RowSpan>& rows) {
+  if (!in_window_ || !has_frame_) return false;
+  const PictureGeometry geometry = this->geometry();
+  SDL_Surface* surface = direct_surface(geometry);
+  // A surface made again (after a resize) holds nothing of the picture.
+  if (surface == nullptr || !(geometry == in_window_->geometry) || surface != in_window_->surface ||
+      surface->pixels != in_window_->pixels) {
+    return false;
+  }
+  const Rect& picture = geometry.picture;
+  std::vector<gfx::RowSpan> lines;  // the picture's rows to make again
+  for (const gfx::RowSpan& span : rows) gfx::add_span(lines, scaler_.output_rows(span));
+  // The layer is laid over rows made afresh only, and the rows it covered show the picture
+  // again.
+  Rect where;
+  SDL_Texture* osd = osd_texture(picture, &where);
+  if (osd == nullptr) where = {};
+  if (where.height > 0) gfx::add_span(lines, rows_under(where, picture));
+  if (in_window_->osd.height > 0) gfx::add_span(lines, rows_under(in_window_->osd, picture));
+  in_window_->osd = where;
+  if (lines.empty()) return true;
+
+  SDL_RenderFlush(renderer_);
+  std::uint32_t* origin = picture_origin(surface, picture);
+  for (const gfx::RowSpan& span : lines) {
+    scaler_.scale_rows(argb_.data(), origin, surface->pitch / 4, span);
+  }
+  if (osd != nullptr) {
+    const SDL_Rect box{where.x, where.y, where.width, where.height};
+    SDL_SetTextureAlphaMod(osd, static_cast<Uint8>(osd_opacity_ * 255 + 0.5));
+    SDL_RenderCopy(renderer_, osd, nullptr, &box);
+    SDL_RenderFlush(renderer_);
+  }
+  std::vector<SDL_Rect> rects;
+  for (const gfx::RowSpan& span : lines) {
+    rects.push_back({picture.x, picture.y + span.first, picture.width, span.end - span.first});
+  }
+  return SDL_UpdateWindowSurfaceRects(SDL_RenderGetWindow(renderer_), rects.data(),
+                                      static_cast<int>(rects.size())) == 0;
 }
 
 SDL_Texture* SdlPresenter::prescaled(const PictureGeometry& geometry) {
@@ -256,6 +338,7 @@ SDL_Texture* SdlPresenter::prescaled(const PictureGeometry& geometry) {
 }
 
 void SdlPresenter::redraw() {
+  in_window_.reset();
   SDL_SetRenderTarget(renderer_, nullptr);
   const PictureGeometry geometry = this->geometry();
   const Rect& picture = geometry.picture;
@@ -293,6 +376,7 @@ void SdlPresenter::redraw() {
       const SDL_Rect box{where.x, where.y, where.width, where.height};
       SDL_SetTextureAlphaMod(osd, static_cast<Uint8>(osd_opacity_ * 255 + 0.5));
       SDL_RenderCopy(renderer_, osd, nullptr, &box);
+      if (in_window_) in_window_->osd = where;
     }
   }
   SDL_RenderPresent(renderer_);
@@ -314,7 +398,7 @@ void SdlPresenter::show_osd(const std::string& text, double opacity) {
   if (text == osd_text_ && opacity == osd_opacity_) return;
   osd_text_ = text;
   osd_opacity_ = opacity;
-  redraw();
+  if (!redraw_rows({})) redraw();
 }
 
 SDL_Texture* SdlPresenter::osd_texture(const Rect& picture, Rect* where) {
@@ -342,6 +426,7 @@ SDL_Texture* SdlPresenter::osd_texture(const Rect& picture, Rect* where) {
 }
 
 void SdlPresenter::recreate_textures() {
+  in_window_.reset();
   if (osd_ != nullptr) SDL_DestroyTexture(osd_);
   osd_ = nullptr;
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
@@ -352,7 +437,7 @@ void SdlPresenter::recreate_textures() {
   source_ = nullptr;
   std::string ignored;
   if (!make_source(&ignored)) return;
-  if (has_frame_) upload();
+  if (has_frame_) convert({{0, kScreenHeight}});
 }
 
 }  // namespace vortex::platform

@@ -2,12 +2,15 @@
 // nearest-neighbour enlargement into a second texture, then filtered scaling of the rest into
 // the letterboxed picture ("sharp bilinear"). Where OpenGL would only be a software
 // rasterizer, SDL's software renderer is used instead and the enlargement is made on the CPU
-// in one pass (PictureScaler). The monitor's look (CrtLook) is made on the CPU with either
+// in one pass (PictureScaler), straight into the window's surface where it can take it; there
+// a new frame makes again and sends to the window system only the rows that show otherwise
+// (changed_rows). The monitor's look (CrtLook) is made on the CPU with either
 // renderer, once per frame and size. Used by the window host only.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +20,7 @@
 
 #include "gfx/crt_look.h"
 #include "gfx/picture_scaler.h"
+#include "gfx/row_spans.h"
 #include "gfx/screen.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/window_settings.h"
@@ -74,9 +78,17 @@ class SdlPresenter {
  private:
   SdlPresenter(SDL_Renderer* renderer, const WindowSettings& settings);
   bool make_source(std::string* error);
-  // The frame shown in colour, in argb_; the textures made from it are brought up to date
-  // when they are drawn.
-  void upload();
+  // The rows of the frame shown in colour, in argb_ (the others hold it already); the
+  // textures made from it are brought up to date when they are drawn.
+  void convert(const std::vector<gfx::RowSpan>& rows);
+  // Where the sharp enlargement goes straight into the window's surface: the surface, if it
+  // can take the picture at that geometry.
+  SDL_Surface* direct_surface(const PictureGeometry& geometry);
+  // With the frame drawn straight into the window's surface at the same geometry since: the
+  // picture's rows that show the screen's `rows` made again, the on-screen display laid
+  // over them again where it is or was, and only those rows sent to the window system.
+  // False where the whole picture must be drawn instead (redraw).
+  bool redraw_rows(const std::vector<gfx::RowSpan>& rows);
   // The 320x200 texture of argb_.
   SDL_Texture* source();
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
@@ -113,6 +125,17 @@ class SdlPresenter {
   bool picture_crt_ = false;      // the look picture_ was made in
   bool source_current_ = false;   // source_ holds argb_
   std::vector<std::uint32_t> argb_;
+  std::array<std::uint32_t, 256> colours_{};  // the frame shown's palette, as argb_ has it
+  // What the window's surface holds when the last redraw wrote the picture straight into it:
+  // the frame shown at that geometry, on that surface, with the display's layer over `osd`
+  // (empty for none).
+  struct InWindow {
+    PictureGeometry geometry;
+    SDL_Surface* surface = nullptr;
+    void* pixels = nullptr;
+    Rect osd;
+  };
+  std::optional<InWindow> in_window_;
   std::string osd_text_;
   double osd_opacity_ = 0;
   SDL_Texture* osd_ = nullptr;
