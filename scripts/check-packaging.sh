@@ -9,7 +9,8 @@
 #     is well-formed;
 #   - builds the Debian package and checks its control fields (dependencies found by
 #     dpkg-shlibdeps), its file list, its copyright file, lintian (no error or warning), and
-#     that the program unpacked from it plays a whole headless run.
+#     that the program unpacked from it plays a whole headless run, makes a video and opens a
+#     window.
 #   scripts/check-packaging.sh [BUILD_DIR]     BUILD_DIR: the build tree (default build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -126,6 +127,9 @@ else
   # The video module, found where the package puts it: a lossless video of one frame a second.
   "$unpacked/usr/bin/vortex" --video "$scratch/run.mkv" --export-size 320x200 \
     --video-fps 1 2>"$scratch/video" >/dev/null || { cat "$scratch/video" >&2; fail "the packaged vortex --video"; }
+  # The window module, found there too: the run's last ticks on SDL's dummy display.
+  SDL_VIDEODRIVER=dummy "$unpacked/usr/bin/vortex" --start-at tick:1880 2>"$scratch/window" ||
+    { cat "$scratch/window" >&2; fail "the packaged vortex in a window"; }
   [[ "$summary" == "headless run: 2079 waits, 1887 ticks, 103.64 s" ]] ||
     fail "the packaged vortex --headless printed '$summary'"
   if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1; then

@@ -18,6 +18,7 @@
 #include "app/written_files.h"
 #include "demo/checkpoint.h"
 #include "demo/sequence.h"
+#include "demo/state_recorder.h"
 #include "export/export.h"
 #include "export/export_span.h"
 #include "export/frames_exporter.h"
@@ -44,7 +45,7 @@ namespace {
 // The ticks each scene takes in a whole run on the virtual clock, the yardstick of a
 // real-time run: element scene - 1 holds the ticks of scene 1 to 8.
 std::vector<std::uint64_t> headless_scene_ticks() {
-  const demo::Timeline& timeline = demo::CheckpointTable::whole_run().timeline();
+  const demo::Timeline timeline = demo::scene_table_timeline();
   std::vector<std::uint64_t> ticks;
   for (int scene = 1; scene <= demo::kSceneCount; ++scene) {
     ticks.push_back(timeline.scene_ticks(scene));
@@ -78,9 +79,10 @@ int play_timed(const Options& options, demo::Run& run, demo::RunHooks hooks,
 
 // Plays the demo again from the opening each time the finale ends (the first pass from the
 // start), until it ends any other way; each pass sets the host's counter to the run's.
-int play_looped(demo::SeekTarget start, demo::PlayerHost& host, std::ostream& err) {
+int play_looped(demo::SeekTarget start, demo::PlayerHost& host, demo::StateRecorder& states,
+                std::ostream& err) {
   for (;; start = demo::kRunStart) {
-    auto run = std::make_unique<demo::Run>(host, start);
+    auto run = std::make_unique<demo::Run>(host, start, states);
     const demo::RunOutcome outcome = run->play();
     if (outcome.end != demo::RunEnd::finished) return report(outcome, err);
   }
@@ -178,8 +180,10 @@ int report(const demo::RunOutcome& outcome, std::ostream& err) {
 
 int run(const Options& options, demo::PlayerHost& host, std::ostream& /*out*/, std::ostream& err) {
   const demo::SeekTarget start = options.start_at.value_or(demo::kRunStart);
-  if (options.loop) return play_looped(start, host, err);
-  auto run = std::make_unique<demo::Run>(host, start);
+  // The seek states are recorded from the first seek on, and serve every pass of a loop.
+  demo::StateRecorder states;
+  if (options.loop) return play_looped(start, host, states, err);
+  auto run = std::make_unique<demo::Run>(host, start, states);
   return play_timed(options, *run, {}, nullptr, err);
 }
 
@@ -195,7 +199,7 @@ int run_headless(const Options& options, platform::HeadlessHost& host, demo::Run
   // The video takes a while: a progress line on a terminal.
   std::optional<ProgressLine> progress;
   if (!options.video.empty() && ProgressLine::is_terminal(stderr)) {
-    progress.emplace(stderr, "video", demo::CheckpointTable::whole_run().timeline(),
+    progress.emplace(stderr, "video", demo::scene_table_timeline(),
                      options.span ? options.span->start : 0, options.span ? options.span->end : 0);
   }
   add_exports(options, out, exports,
@@ -262,8 +266,6 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   window.x_window = options.window_id.value_or(0);
   // A screensaver's window shows the demo alone.
   if (options.window_id) window.osd = false;
-  // The states seeks start from are saved while the window opens, not before it.
-  demo::CheckpointTable::begin_whole_run();
   std::unique_ptr<demo::PlayerHost> host =
       open_window(window_entry, {window, take_screenshot}, &error, &note);
   if (!host) {

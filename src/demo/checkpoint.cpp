@@ -1,10 +1,7 @@
 #include "demo/checkpoint.h"
 
 #include <algorithm>
-#include <future>
 #include <memory>
-#include <mutex>
-#include <system_error>
 
 #include "demo/scenes.h"
 #include "services/runtime.h"
@@ -48,11 +45,17 @@ std::uint64_t Timeline::scene_ticks(int scene) const {
   return (scene < kSceneCount ? scene_starts[at + 1] : end) - scene_starts[at];
 }
 
+Timeline scene_table_timeline() {
+  Timeline timeline;
+  std::copy(kSceneStartTicks.begin(), kSceneStartTicks.end(), timeline.scene_starts.begin());
+  timeline.end = kRunTicks;
+  return timeline;
+}
+
 CheckpointTable CheckpointTable::starting() {
   CheckpointTable table;
   // The scenes' starts and the end are the whole run's from the first: the scene table's.
-  std::copy(kSceneStartTicks.begin(), kSceneStartTicks.end(), table.timeline_.scene_starts.begin());
-  table.timeline_.end = kRunTicks;
+  table.timeline_ = scene_table_timeline();
   services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(clock, *screen);
@@ -78,69 +81,43 @@ void CheckpointTable::finish(std::uint64_t end, std::uint64_t waits) {
   complete_ = true;
 }
 
-CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
-  CheckpointTable table = starting();
-  table.checkpoints_.clear();
+Timeline CheckpointTable::record_each(const SavedHook& on_saved) {
   services::VirtualClock clock;
   auto screen = std::make_unique<gfx::Screen>();
   auto runtime = std::make_unique<services::Runtime>(clock, *screen);
   auto demo = std::make_unique<Demo>(*runtime);
+  Timeline timeline;
   int scene = 1;
-  const auto save = [&](Position position) {
-    table.add(capture(*demo, position));
-    if (on_saved) on_saved(table.checkpoints_.back());
-  };
+  const auto save = [&](Position position) { on_saved(capture(*demo, position)); };
   demo->on_pass = [&](int pass) {
     if (pass > 0 && pass % kPassesBetweenCheckpoints == 0) save(Position{scene, pass});
   };
   try {
     run_sequence(*demo, [&](int begun) {
       scene = begun;
+      timeline.scene_starts[static_cast<std::size_t>(begun - 1)] = clock.tick_count();
       save(Position{begun, 0});
     });
   } catch (const services::ProgramEnd&) {
   }
-  table.finish(clock.tick_count(), runtime->pacing.wait_calls());
+  timeline.end = clock.tick_count();
+  timeline.waits = runtime->pacing.wait_calls();
+  return timeline;
+}
+
+CheckpointTable CheckpointTable::record(const SavedHook& on_saved) {
+  CheckpointTable table;
+  const Timeline ran = record_each([&](const Checkpoint& c) {
+    table.add(c);
+    if (on_saved) on_saved(c);
+  });
+  table.finish(ran.end, ran.waits);
   return table;
 }
 
-namespace {
-
-// The process's whole run, recorded once: on a thread of its own when begun early, else by
-// the first caller (the future then deferred).
-struct WholeRun {
-  std::mutex mutex;
-  std::shared_future<CheckpointTable> table;
-};
-
-WholeRun& the_whole_run() {
-  static WholeRun whole;
-  return whole;
-}
-
-std::shared_future<CheckpointTable> whole_run_future(std::launch how) {
-  WholeRun& whole = the_whole_run();
-  const std::lock_guard<std::mutex> lock(whole.mutex);
-  if (!whole.table.valid()) {
-    try {
-      whole.table = std::async(how, [] { return CheckpointTable::record(); }).share();
-    } catch (const std::system_error&) {
-      whole.table =
-          std::async(std::launch::deferred, [] { return CheckpointTable::record(); }).share();
-    }
-  }
-  return whole.table;
-}
-
-}  // namespace
-
-void CheckpointTable::begin_whole_run() {
-  whole_run_future(std::launch::async);
-}
-
 const CheckpointTable& CheckpointTable::whole_run() {
-  // The shared state lives as long as the process's own future, so the table outlives the copy.
-  return whole_run_future(std::launch::deferred).get();
+  static const CheckpointTable table = record();
+  return table;
 }
 
 const Checkpoint& CheckpointTable::before(std::uint64_t tick) const {

@@ -53,6 +53,10 @@ struct Timeline {
   std::uint64_t scene_ticks(int scene) const;
 };
 
+// The scenes' starts and the end as the scene table gives them, known before any run (the
+// count of waits is not).
+Timeline scene_table_timeline();
+
 // Passes of a scene that can resume part-way (the spiral, the torus, the particles) between
 // two saved states: about 1 ms of fast-forwarding through the spiral natively, 10 ms in the
 // browser, where extended precision is done in software. 262 states of 89 KB.
@@ -67,13 +71,13 @@ class CheckpointTable {
   // that can resume part-way; on_saved is told each state as it is saved. A stop request ends
   // it as it ends a run (StopRequested).
   static CheckpointTable record(const SavedHook& on_saved = nullptr);
-  // The whole run recorded once for the process, when first asked for: the timeline every
-  // report, progress line and seek of the process uses, and the states seeks start from.
+  // The same run keeping none of the states: on_saved is told each one in the order of the
+  // run, the run's start first, and may throw to end the run there. Returns the run's
+  // timeline, its count of waits included.
+  static Timeline record_each(const SavedHook& on_saved);
+  // The whole run recorded once for the process, when first asked for: the states of a run
+  // that starts later than the opening without a watcher to seek (headless).
   static const CheckpointTable& whole_run();
-  // Begins recording whole_run on a thread of its own, so that the work overlaps the
-  // caller's (the window opening and showing its first picture); whole_run then waits for
-  // it. Where no thread can start, whole_run records it when asked. Once per process.
-  static void begin_whole_run();
   // The table of a run whose states are saved elsewhere (by record, in another instance of
   // the program): only the state as the run begins, until add and finish fill it.
   static CheckpointTable starting();

@@ -88,6 +88,11 @@ Run::Run(PlayerHost& host, SeekTarget start, const CheckpointTable* states)
   host.connect_keys(runtime.trap);
 }
 
+Run::Run(PlayerHost& host, SeekTarget start, StateRecorder& states)
+    : Run(host, start, &states.table()) {
+  recorder_ = &states;
+}
+
 void Run::observe(services::WaitObserver* observer) {
   runtime.pacing.set_observer(observer);
   seek_.set_observer(observer);
@@ -102,8 +107,10 @@ RunOutcome Run::play(const RunHooks& hooks) {
           seek_.inner().set_tick(0);
           run_sequence(demo, hooks.on_scene);
         }
+        std::function<void()> before_seek = nullptr;
+        if (recorder_ != nullptr) before_seek = [this] { recorder_->update(); };
         play_seekable(demo, seek_, states_ != nullptr ? *states_ : CheckpointTable::whole_run(),
-                      start_, hooks.on_scene);
+                      start_, hooks.on_scene, before_seek);
       },
       RunOutcome{});
 }

@@ -12,6 +12,7 @@
 #include "demo/demo.h"
 #include "demo/seek.h"
 #include "demo/sequence.h"
+#include "demo/state_recorder.h"
 #include "gfx/screen.h"
 #include "services/host.h"
 #include "services/runtime.h"
@@ -66,6 +67,9 @@ class Run {
   // worker saves while the run plays).
   explicit Run(PlayerHost& host, SeekTarget start = kRunStart,
                const CheckpointTable* states = nullptr);
+  // The same with the states of a recorder, which records them from the first seek on (the
+  // window's); it outlives the run, and may serve the runs that follow it.
+  Run(PlayerHost& host, SeekTarget start, StateRecorder& states);
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -92,6 +96,7 @@ class Run {
   SeekHost seek_;
   SeekTarget start_;
   const CheckpointTable* states_ = nullptr;
+  StateRecorder* recorder_ = nullptr;
 
  public:
   gfx::Screen screen;

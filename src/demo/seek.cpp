@@ -1,6 +1,7 @@
 #include "demo/seek.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vortex::demo {
 
@@ -126,22 +127,46 @@ bool SeekHost::take_request() {
   return true;
 }
 
+namespace {
+
+// A scene's start not yet in the table: from the latest state before the scene, unseen, to the
+// moment the scene begins, where the run is as the scene's saved start would have put it.
+[[noreturn]] void play_from_before_scene(Demo& d, SeekHost& host, const CheckpointTable& table,
+                                         int scene, const SceneHook& on_scene) {
+  const Checkpoint& from = table.before(scene_start(table.timeline(), scene));
+  restore(d, from);
+  host.fast_forward(from.tick, std::numeric_limits<std::uint64_t>::max());
+  run_sequence_from(d, from.position, [&](int begun) {
+    if (begun == scene) host.start_from(host.tick_count(), d.screen);
+    // As from the saved start, the scenes passed unseen are not told.
+    if (on_scene && !host.forwarding()) on_scene(begun);
+  });
+}
+
+}  // namespace
+
 void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTarget start,
-                   const SceneHook& on_scene) {
+                   const SceneHook& on_scene, const std::function<void()>& before_seek) {
   host.set_table(table);
   SeekTarget target = start;
   for (;;) {
-    const Checkpoint& from =
-        target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
-    restore(d, from);
-    // A later scene plays on as it begins; the run's start lands at its first wait, on the
-    // grey opening, as a seek to tick 0 does.
-    if (target.scene > 1) {
-      host.start_from(from.tick, d.screen);
-    } else {
-      host.fast_forward(from.tick, target.scene == 1 ? from.tick : target.tick);
+    if (before_seek && (target.scene > 1 || (target.scene == 0 && target.tick > 0))) {
+      before_seek();
     }
     try {
+      if (target.scene > 1 && !table.has_scene_start(target.scene)) {
+        play_from_before_scene(d, host, table, target.scene, on_scene);
+      }
+      const Checkpoint& from =
+          target.scene > 0 ? table.scene_start(target.scene) : table.before(target.tick);
+      restore(d, from);
+      // A later scene plays on as it begins; the run's start lands at its first wait, on the
+      // grey opening, as a seek to tick 0 does.
+      if (target.scene > 1) {
+        host.start_from(from.tick, d.screen);
+      } else {
+        host.fast_forward(from.tick, target.scene == 1 ? from.tick : target.tick);
+      }
       run_sequence_from(d, from.position, on_scene);
     } catch (const SeekRequested& seek) {
       target = seek.target;

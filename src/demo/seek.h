@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "demo/checkpoint.h"
@@ -70,8 +71,8 @@ inline constexpr SeekTarget kRunStart{0, 1};
 // the watcher of a window or a page may ask for seeks.
 class PlayerHost : public services::Host {
  public:
-  // Whether the watcher may ask for seeks: the run then records the whole run first (about a
-  // tenth of a second), to land every seek at once. The headless host does not seek.
+  // Whether the watcher may ask for seeks, which then land exactly from the states there
+  // are. The headless host does not seek.
   virtual bool seekable() const { return true; }
   // The request made since the last call, taken once.
   virtual std::optional<SeekRequest> take_request() = 0;
@@ -132,9 +133,13 @@ class SeekHost final : public services::Host {
 // Plays the demo from start, and again from each target the watcher seeks, to its end
 // (ProgramEnd) or until a stop request, a run-time error or an export failure unwinds it.
 // d's runtime runs on host; on_scene is told each scene that begins. The table may still be
-// filling (the page's states come from a worker): a seek then starts from the latest state
-// it has before the target, and lands just as exactly.
+// filling (the page's states come from a worker, the window's from a thread): a seek then
+// starts from the latest state it has before the target, a scene's start not there yet from
+// the latest before the scene, and lands just as exactly. before_seek, when given, runs before
+// the state is picked for every target but the run's start (the window's states are brought
+// up to date there).
 [[noreturn]] void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table,
-                                SeekTarget start, const SceneHook& on_scene);
+                                SeekTarget start, const SceneHook& on_scene,
+                                const std::function<void()>& before_seek = nullptr);
 
 }  // namespace vortex::demo

@@ -55,9 +55,8 @@ TEST_F(StopTest, APacedRunStopsAlsoWhileFastForwardingToItsStartScene) {
   services::request_stop(SIGINT);  // pending as the opening, run unseen, begins its hold
   EXPECT_EQ(app::run(options, host, out, err), 130);
   EXPECT_EQ(err.str(), "vortex: stopped by SIGINT\n");
-  // Stopped before anything played: at 0 while the states of the run are still being
-  // recorded, or at the scene's start when this process has recorded them already.
-  EXPECT_LE(host.tick_count(), demo::kSceneStartTicks[6]) << "nothing played past the start";
+  // Stopped before anything played, the recording of the states it began stopped as well.
+  EXPECT_EQ(host.tick_count(), 0u) << "nothing played";
 }
 
 TEST_F(StopTest, WithoutAStopTheExportIsComplete) {

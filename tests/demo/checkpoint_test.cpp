@@ -64,26 +64,5 @@ TEST(CheckpointSpacing, EveryTickHasAStateWithinItsPromisedSpacing) {
   }
 }
 
-// Recorded on its own thread while the caller goes on, the process's table is the one a
-// recording on the caller's thread makes, state for state.
-TEST(WholeRun, RecordedBesideTheCallerIsTheSameTable) {
-  CheckpointTable::begin_whole_run();
-  const CheckpointTable here = CheckpointTable::record();
-  const CheckpointTable& beside = CheckpointTable::whole_run();
-  EXPECT_EQ(&beside, &CheckpointTable::whole_run());
-  EXPECT_EQ(beside.timeline().scene_starts, here.timeline().scene_starts);
-  EXPECT_EQ(beside.timeline().end, here.timeline().end);
-  EXPECT_EQ(beside.timeline().waits, here.timeline().waits);
-  ASSERT_EQ(beside.checkpoints().size(), here.checkpoints().size());
-  for (std::size_t i = 0; i < here.checkpoints().size(); ++i) {
-    const Checkpoint& a = beside.checkpoints()[i];
-    const Checkpoint& b = here.checkpoints()[i];
-    EXPECT_EQ(a.tick, b.tick) << i;
-    EXPECT_EQ(a.position, b.position) << i;
-    EXPECT_EQ(a.wait_calls, b.wait_calls) << i;
-    EXPECT_EQ(a.screen.pixels, b.screen.pixels) << i;
-  }
-}
-
 }  // namespace
 }  // namespace vortex::demo

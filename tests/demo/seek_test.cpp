@@ -18,6 +18,7 @@
 #include "demo/run.h"
 #include "demo/scenes.h"
 #include "demo/sequence.h"
+#include "demo/state_recorder.h"
 #include "export/crc.h"
 #include "export/trace.h"
 #include "platform/headless_host.h"
@@ -284,27 +285,33 @@ TEST(SeekTest, TheFarthestSeekOfEveryStretchLandsOnTheWholeRunsScreen) {
   }
 }
 
+// A table still filling, as the page's worker or the window's recorder fill it: every state up
+// to the tick, the one at the run's start included again as the recording sends it.
+CheckpointTable filled_through(std::uint64_t tick) {
+  CheckpointTable filling = CheckpointTable::starting();
+  for (const Checkpoint& c : table().checkpoints()) {
+    if (c.tick > tick) break;
+    filling.add(c);
+  }
+  return filling;
+}
+
 // The page's table, filled from a worker while the run plays: seeks before a state is there
 // start from an earlier one and land as exactly, and the play after them is the whole run's.
 TEST(SeekTest, ATableStillFillingLandsAsExactlyFromItsLatestState) {
   const std::vector<Checkpoint>& saved = table().checkpoints();
-  CheckpointTable filling = CheckpointTable::starting();
-  EXPECT_FALSE(filling.complete());
-  EXPECT_EQ(filling.checkpoints().size(), 1u);
-  EXPECT_EQ(filling.timeline().end, kRunTicks);
+  const CheckpointTable empty = CheckpointTable::starting();
+  EXPECT_FALSE(empty.complete());
+  EXPECT_EQ(empty.checkpoints().size(), 1u);
+  EXPECT_EQ(empty.timeline().end, kRunTicks);
   // The scenes are where a whole run has them before any state has come.
-  EXPECT_EQ(filling.timeline().scene_starts, table().timeline().scene_starts);
-  EXPECT_EQ(filling.timeline().scene_at(1500), 7);
-  EXPECT_EQ(filling.timeline().scene_at(1850), 8);
-  // Everything up to the first half of the torus, the state at the run's start included again
-  // as the worker sends it.
-  std::size_t added = 0;
-  for (const Checkpoint& c : saved) {
-    if (c.tick > 560) break;
-    filling.add(c);
-    ++added;
-  }
-  ASSERT_EQ(filling.checkpoints().size(), added);
+  EXPECT_EQ(empty.timeline().scene_starts, table().timeline().scene_starts);
+  EXPECT_EQ(empty.timeline().scene_at(1500), 7);
+  EXPECT_EQ(empty.timeline().scene_at(1850), 8);
+  CheckpointTable filling = filled_through(560);
+  const std::size_t added = filling.checkpoints().size();
+  ASSERT_LT(added, saved.size());
+  EXPECT_EQ(filling.checkpoints().back().tick, saved[added - 1].tick);
   EXPECT_TRUE(filling.has_scene_start(3));
   EXPECT_FALSE(filling.has_scene_start(4));
   for (std::uint64_t t : {40ull, 300ull, 600ull, 1300ull}) {
@@ -386,15 +393,27 @@ TEST(SeekTest, SteppingForwardThenBackReturnsTheSamePicture) {
 }
 
 TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
-  for (int scene = 1; scene <= kSceneCount; ++scene) {
-    SeekablePlay play;
-    ASSERT_TRUE(play.play({0, scene}));
-    const ScriptedPlayerHost::Landing& landing = play.player.landings[0];
-    EXPECT_EQ(landing.tick, table().timeline().scene_starts[scene - 1]);
-    // A later scene lands as it begins; the first at the run's first wait, its first picture.
-    EXPECT_EQ(landing.wait_calls, scene > 1 ? table().scene_start(scene).wait_calls : 1) << scene;
-    EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1))
-        << "scene " << scene;
+  // With every state, with the run's start alone, and with the states up to the torus's first
+  // half: a scene's start not there yet is reached from the latest state before the scene.
+  const CheckpointTable start_only = CheckpointTable::starting();
+  const CheckpointTable part = filled_through(560);
+  for (const CheckpointTable* states : {&table(), &start_only, &part}) {
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+      SeekablePlay play;
+      play.states = states;
+      play.player.paused_flag = true;
+      ASSERT_TRUE(play.play({0, scene}));
+      const ScriptedPlayerHost::Landing& landing = play.player.landings[0];
+      const std::string where = "scene " + std::to_string(scene) + " from " +
+                                std::to_string(states->checkpoints().size());
+      EXPECT_EQ(landing.tick, table().timeline().scene_starts[scene - 1]) << where;
+      // A later scene lands as it begins; the first at the run's first wait, its first picture.
+      EXPECT_EQ(landing.wait_calls, scene > 1 ? table().scene_start(scene).wait_calls : 1) << where;
+      EXPECT_EQ(landing.shown,
+                scene > 1 ? crc_of(table().scene_start(scene).screen) : shown_during(0))
+          << where;
+      EXPECT_EQ(play.waits.lines, whole_run().lines_from(landing.wait_calls + 1)) << where;
+    }
   }
   SeekablePlay play;
   play.play({0, 0});
@@ -402,18 +421,32 @@ TEST(SeekTest, ASceneStartPlaysOnAsTheWholeRunFromThatScene) {
 }
 
 // The run core's seekable run: --start-at a moment, seeks, Escape after a seek.
-TEST(SeekableRunTest, StartsAtAMomentAsTheWholeRunIsThenAndEndsAsItDoes) {
+// A run of the run core on a scripted player, with the waits since its last landing.
+struct ScriptedRun {
+  explicit ScriptedRun(const std::function<std::unique_ptr<Run>(PlayerHost&)>& make)
+      : run(make(player)), waits(run->runtime.pacing) {
+    run->runtime.pacing.set_observer(&waits);
+    player.pacing = &run->runtime.pacing;
+    player.on_landing = [this] { waits.lines.clear(); };
+  }
+  // Every wait after the last landing is the whole run's.
+  void expect_whole_run_after_landing() const {
+    ASSERT_FALSE(player.landings.empty());
+    EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings.back().wait_calls + 1));
+  }
+
   ScriptedPlayerHost player;
-  auto run = std::make_unique<demo::Run>(player, SeekTarget{1137, 0});
-  WaitLines waits(run->runtime.pacing);
-  run->runtime.pacing.set_observer(&waits);
-  player.pacing = &run->runtime.pacing;
-  player.on_landing = [&] { waits.lines.clear(); };
-  EXPECT_EQ(run->play().end, RunEnd::finished);
-  ASSERT_EQ(player.landings.size(), 1u);
-  EXPECT_EQ(player.landings[0].tick, 1137u);
-  EXPECT_EQ(waits.lines, whole_run().lines_from(player.landings[0].wait_calls + 1));
-  EXPECT_EQ(player.tick_count(), whole_run().end);
+  std::unique_ptr<Run> run;
+  WaitLines waits;
+};
+
+TEST(SeekableRunTest, StartsAtAMomentAsTheWholeRunIsThenAndEndsAsItDoes) {
+  ScriptedRun r([](PlayerHost& p) { return std::make_unique<demo::Run>(p, SeekTarget{1137, 0}); });
+  EXPECT_EQ(r.run->play().end, RunEnd::finished);
+  ASSERT_EQ(r.player.landings.size(), 1u);
+  EXPECT_EQ(r.player.landings[0].tick, 1137u);
+  r.expect_whole_run_after_landing();
+  EXPECT_EQ(r.player.tick_count(), whole_run().end);
 }
 
 TEST(SeekableRunTest, EscapeAfterASeekEndsTheRun) {
@@ -424,6 +457,51 @@ TEST(SeekableRunTest, EscapeAfterASeekEndsTheRun) {
   EXPECT_EQ(run->play().end, RunEnd::escaped);
   ASSERT_EQ(player.landings.size(), 2u);
   EXPECT_EQ(player.tick_count(), 1000u);
+}
+
+// The window's run on a recorder: watching records nothing; the first seek begins the
+// recording, and each seek lands exactly from whatever states have come by then.
+TEST(SeekableRunTest, OnARecorderOnlySeeksRecordAndEachLandsExactly) {
+  {
+    StateRecorder states;
+    ScriptedPlayerHost player;
+    player.script = {{300, {Command::start, 0}}};  // back to the start needs no state
+    auto run = std::make_unique<demo::Run>(player, kRunStart, states);
+    EXPECT_EQ(run->play().end, RunEnd::finished);
+    EXPECT_EQ(player.landings.size(), 2u);
+    EXPECT_FALSE(states.recording());
+  }
+  StateRecorder states;
+  ScriptedRun r([&](PlayerHost& p) { return std::make_unique<demo::Run>(p, kRunStart, states); });
+  r.player.paused_flag = true;
+  r.player.script = {{100, {Command::to_tick, 1500}},
+                     {1510, {Command::to_tick, 300}},
+                     {320, {Command::next_scene, 0}},
+                     {500, {Command::to_tick, 1886}}};
+  EXPECT_EQ(r.run->play().end, RunEnd::finished);
+  EXPECT_TRUE(states.recording());
+  const std::vector<std::uint64_t> ticks = {0, 1500, 300, table().timeline().scene_starts[2], 1886};
+  ASSERT_EQ(r.player.landings.size(), ticks.size());
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    EXPECT_EQ(r.player.landings[i].tick, ticks[i]) << i;
+    EXPECT_EQ(r.player.landings[i].shown, shown_during(ticks[i])) << "tick " << ticks[i];
+  }
+  r.expect_whole_run_after_landing();
+}
+
+TEST(SeekableRunTest, StartsAtASceneOnARecorderAsTheWholeRunIsThen) {
+  for (int scene : {3, 7}) {
+    StateRecorder states;
+    ScriptedRun r([&](PlayerHost& p) {
+      return std::make_unique<demo::Run>(p, SeekTarget{0, scene}, states);
+    });
+    EXPECT_EQ(r.run->play().end, RunEnd::finished);
+    EXPECT_TRUE(states.recording());
+    ASSERT_EQ(r.player.landings.size(), 1u);
+    EXPECT_EQ(r.player.landings[0].tick, table().timeline().scene_starts[scene - 1]);
+    EXPECT_EQ(r.player.landings[0].wait_calls, table().scene_start(scene).wait_calls);
+    r.expect_whole_run_after_landing();
+  }
 }
 
 TEST(SeekTargetTest, TurnsEachRequestIntoATickOrASceneStart) {

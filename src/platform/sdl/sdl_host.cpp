@@ -42,6 +42,9 @@ constexpr int kPausedWaitMs = 20;
 constexpr int kFadeStepMs = 30;
 // How long after emptying the event queue the demo's looks at the keys leave it be.
 constexpr std::uint64_t kDrainIntervalNs = 1'000'000;
+// How long the window sleeps on a quiet X connection before SDL looks at it all the same: in
+// its looks SDL also keeps the screensaver off, takes the focus and lets go of held keys.
+constexpr std::uint64_t kQuietLookIntervalNs = 250'000'000;
 
 }  // namespace
 
@@ -57,7 +60,8 @@ struct SdlHost::Impl {
         clock(now_ns()),
         fullscreen(settings.fullscreen),
         own_window(settings.x_window == 0),
-        osd_on(settings.osd) {
+        osd_on(settings.osd),
+        waits_on_x11(x11_is_window_system(window_in)) {
     clock.set_speed(settings.speed, now_ns());
   }
 
@@ -82,17 +86,38 @@ struct SdlHost::Impl {
   // drain, unless the queue was emptied moments ago and nothing is queued: the demo looks at
   // the keys in every pass of its waits, and each look would ask the X server's connection
   // for events several times over. SDL_HasEvents looks only at what is already queued; a key
-  // still on the connection wakes the wait that follows.
+  // still on the connection wakes the wait that follows. A wait that found the connection
+  // quiet counts as an emptying, though SDL still looks a while after its last look.
   bool drain_unless_recent() {
-    if (!request && now_ns() - drained_ns < kDrainIntervalNs &&
-        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    const std::uint64_t now = now_ns();
+    if (!request && now - std::max(drained_ns, quiet_ns) < kDrainIntervalNs &&
+        now - drained_ns < kQuietLookIntervalNs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       return false;
     }
     return drain();
   }
 
-  // Sleeps until an event comes or timeout_ms pass, then handles what came.
+  // Before a wait: drain_unless_recent, but only for what SDL holds already where the wait
+  // looks at the X connection itself.
+  bool drain_before_wait() {
+    if (waits_on_x11 && !request && now_ns() - drained_ns < kQuietLookIntervalNs &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      return false;
+    }
+    return drain_unless_recent();
+  }
+
+  // Sleeps until an event comes or timeout_ms pass, then handles what came. On X11 it sleeps
+  // on the connection itself, and SDL looks at it only once something came (or a while after
+  // its last look): SDL's own wait reads it several times over at every sleep.
   bool wait(int timeout_ms) {
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      if (const std::optional<bool> came = x11_wait_readable(window, timeout_ms)) {
+        if (*came || now_ns() - drained_ns >= kQuietLookIntervalNs) return drain();
+        quiet_ns = now_ns();
+        return false;
+      }
+    }
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, timeout_ms)) return false;
     const bool delivered = handle(event);
@@ -116,8 +141,10 @@ struct SdlHost::Impl {
   // and every event of the player at once.
   void update_title() {
     if (!timeline || !own_window) return;
-    const std::string text =
-        window_title(*timeline, clock.ticks(now_ns()), clock.paused(), clock.speed());
+    const TitleState state{clock.ticks(now_ns()), clock.paused(), clock.speed()};
+    if (state == title_state) return;
+    title_state = state;
+    const std::string text = window_title(*timeline, state.tick, state.paused, state.speed);
     if (text == title) return;
     SDL_SetWindowTitle(window, text.c_str());
     title = text;
@@ -331,10 +358,19 @@ struct SdlHost::Impl {
   TickClock clock;
   std::uint64_t reported_tick = 0;
   std::uint64_t drained_ns = 0;  // when the event queue was last emptied
+  std::uint64_t quiet_ns = 0;    // when a wait last found nothing on the X connection
   std::optional<demo::SeekRequest> request;
   // The seek asked for last, which the display names once it has landed.
   std::optional<demo::SeekRequest> sought;
   std::optional<demo::Timeline> timeline;
+  // What the title was made from, and the title.
+  struct TitleState {
+    std::uint64_t tick = 0;
+    bool paused = false;
+    double speed = 0;
+    bool operator==(const TitleState&) const = default;
+  };
+  std::optional<TitleState> title_state;
   std::string title;
   OsdMessage osd;
   bool insert_on = false;
@@ -348,6 +384,7 @@ struct SdlHost::Impl {
   bool fullscreen;
   bool own_window;  // not another program's (--window-id), whose title stays its own
   bool osd_on;
+  bool waits_on_x11;  // wait sleeps on the X connection
 };
 
 SdlHost::SdlHost() = default;
@@ -370,7 +407,7 @@ void SdlHost::idle(const gfx::Screen& screen) {
   impl.presenter->present_if_changed(screen);
   impl.update_title();
   impl.update_osd();
-  if (impl.drain_unless_recent()) {
+  if (impl.drain_before_wait()) {
     impl.sit_out_pause();
     return;
   }
@@ -424,6 +461,7 @@ void SdlHost::show(const gfx::Screen& screen) {
 
 void SdlHost::set_timeline(const demo::Timeline& timeline) {
   impl_->timeline = timeline;
+  impl_->title_state.reset();
   impl_->update_title();
 }
 

@@ -5,6 +5,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VORTEX_HAVE_X11)
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -93,6 +94,22 @@ std::optional<bool> x11_offers_direct_rendering(SDL_Window* window) {
   return false;
 }
 
+bool x11_is_window_system(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+std::optional<bool> x11_wait_readable(SDL_Window* window, int timeout_ms) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  Display* display = info.info.x11.display;
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  return ::poll(&connection, 1, timeout_ms) != 0;
+}
+
 void x11_note_errors() {
   XSetErrorHandler(note_window_error);
   XSetIOErrorHandler(end_on_lost_connection);
@@ -112,6 +129,14 @@ bool x11_window_exists(std::uint32_t /*window*/, std::string* error) {
 void x11_follow_window_changes(SDL_Window* /*window*/) {}
 
 std::optional<bool> x11_offers_direct_rendering(SDL_Window* /*window*/) {
+  return std::nullopt;
+}
+
+bool x11_is_window_system(SDL_Window* /*window*/) {
+  return false;
+}
+
+std::optional<bool> x11_wait_readable(SDL_Window* /*window*/, int /*timeout_ms*/) {
   return std::nullopt;
 }
 
