@@ -36,20 +36,23 @@ std::uint8_t luma_of(std::uint32_t c) {
       (16 * kOne + kYr * red_of(c) + kYg * green_of(c) + kYb * blue_of(c) + kOne / 2) >> 16);
 }
 
-// Cb and Cr of the mean of four pixels, from the sums of their components (the sum of their
-// four values, as the conversion is linear).
-struct Chroma {
-  std::uint8_t blue, red;
-};
-// (Inlined: the loops over many pixels vectorise.)
-[[gnu::always_inline]] inline Chroma chroma_of(std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                                               std::uint32_t d) {
-  const std::int64_t r = red_of(a) + red_of(b) + red_of(c) + red_of(d);
-  const std::int64_t g = green_of(a) + green_of(b) + green_of(c) + green_of(d);
-  const std::int64_t bl = blue_of(a) + blue_of(b) + blue_of(c) + blue_of(d);
-  return {
-      static_cast<std::uint8_t>((4 * 128 * kOne + kBr * r + kBg * g + kBb * bl + 2 * kOne) >> 18),
-      static_cast<std::uint8_t>((4 * 128 * kOne + kRr * r + kRg * g + kRb * bl + 2 * kOne) >> 18)};
+// A chroma from its weighted sum over four pixels' components (the sum of their four values,
+// as the conversion is linear).
+std::uint8_t chroma_from_sums(std::int32_t sum) {
+  return static_cast<std::uint8_t>((4 * 128 * kOne + sum + 2 * kOne) >> 18);
+}
+
+// The weighted sums of the components of each column's two pixels, one in each line, for Cb
+// and Cr: a chroma sample adds those of its two columns. (A loop that vectorises.)
+void column_sums(const std::uint32_t* top, const std::uint32_t* bottom, std::size_t count,
+                 std::int32_t* blue, std::int32_t* red) {
+  for (std::size_t x = 0; x < count; ++x) {
+    const std::int32_t r = red_of(top[x]) + red_of(bottom[x]);
+    const std::int32_t g = green_of(top[x]) + green_of(bottom[x]);
+    const std::int32_t b = blue_of(top[x]) + blue_of(bottom[x]);
+    blue[x] = kBr * r + kBg * g + kBb * b;
+    red[x] = kRr * r + kRg * g + kRb * b;
+  }
 }
 
 // count bytes of value from out: a few stores, overlapping, for the short runs of a block.
@@ -85,13 +88,20 @@ void luma_line(const std::uint32_t* in, std::uint8_t* out, std::size_t width) {
   }
 }
 
-// The chroma between two lines of pixels.
+// The chroma between two lines of pixels, each sample from the sums of its four pixels'
+// components.
 void chroma_lines(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* cb,
                   std::uint8_t* cr, std::size_t samples) {
   for (std::size_t x = 0; x < samples; ++x) {
-    const Chroma c = chroma_of(top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]);
-    cb[x] = c.blue;
-    cr[x] = c.red;
+    const std::uint32_t p[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
+    std::int32_t r = 0, g = 0, b = 0;
+    for (const std::uint32_t c : p) {
+      r += red_of(c);
+      g += green_of(c);
+      b += blue_of(c);
+    }
+    cb[x] = chroma_from_sums(kBr * r + kBg * g + kBb * b);
+    cr[x] = chroma_from_sums(kRr * r + kRg * g + kRb * b);
   }
 }
 
@@ -121,18 +131,23 @@ VideoPicture::VideoPicture(int width, int height, AVPixelFormat pixels, bool crt
   widened_lines_ = std::any_of(columns.begin(), columns.end(),
                                [](const gfx::Tap& tap) { return tap.weight != 0; });
   for (std::size_t x = 0; x < columns.size() && !widened_lines_; ++x) {
-    if (x == 0 || !(columns[x] == columns[x - 1])) column_runs_.push_back({columns[x]});
+    const auto column = static_cast<std::size_t>(columns[x].first);
+    if (x == 0 || column != column_runs_.back().column) column_runs_.push_back({column});
     ++column_runs_.back().length;
   }
   for (std::size_t x = 0; x + 1 < columns.size() && !widened_lines_; x += 2) {
-    if (x == 0 || !(columns[x] == columns[x - 2]) || !(columns[x + 1] == columns[x - 1])) {
-      sample_runs_.push_back({columns[x], columns[x + 1]});
+    const auto left = static_cast<std::size_t>(columns[x].first);
+    const auto right = static_cast<std::size_t>(columns[x + 1].first);
+    if (x == 0 || left != sample_runs_.back().left || right != sample_runs_.back().right) {
+      sample_runs_.push_back({left, right});
     }
     ++sample_runs_.back().length;
   }
   const auto line_width = static_cast<std::size_t>(widened_lines_ ? width_ : gfx::kScreenWidth);
   for (Line& l : lines_) l.pixels.assign(line_width, 0);
   mixed_.assign(gfx::kScreenWidth, 0);
+  blue_sums_.assign(gfx::kScreenWidth, 0);
+  red_sums_.assign(gfx::kScreenWidth, 0);
 }
 
 void VideoPicture::convert(const Frame& shown, AVFrame& into) {
@@ -210,7 +225,7 @@ void VideoPicture::luma_row(AVFrame& into, std::size_t y, const gfx::Tap& row, b
   const std::uint32_t* in = line(row);
   if (widened_lines_) return luma_line(in, out, static_cast<std::size_t>(width_));
   for (const ColumnRun& run : column_runs_) {
-    fill_bytes(out, luma_of(gfx::sample(in, run.tap)), run.length);
+    fill_bytes(out, luma_of(in[run.column]), run.length);
     out += run.length;
   }
 }
@@ -238,14 +253,18 @@ void VideoPicture::taps_to_yuv420(AVFrame& into) {
       chroma_lines(top, bottom, cb, cr, samples);
       continue;
     }
-    for (const SampleRun& run : sample_runs_) {
-      const Chroma c = chroma_of(gfx::sample(top, run.left), gfx::sample(top, run.right),
-                                 gfx::sample(bottom, run.left), gfx::sample(bottom, run.right));
-      fill_bytes(cb, c.blue, run.length);
-      fill_bytes(cr, c.red, run.length);
-      cb += run.length;
-      cr += run.length;
-    }
+    chroma_runs(top, bottom, cb, cr);
+  }
+}
+
+void VideoPicture::chroma_runs(const std::uint32_t* top, const std::uint32_t* bottom,
+                               std::uint8_t* cb, std::uint8_t* cr) {
+  column_sums(top, bottom, gfx::kScreenWidth, blue_sums_.data(), red_sums_.data());
+  for (const SampleRun& run : sample_runs_) {
+    fill_bytes(cb, chroma_from_sums(blue_sums_[run.left] + blue_sums_[run.right]), run.length);
+    fill_bytes(cr, chroma_from_sums(red_sums_[run.left] + red_sums_[run.right]), run.length);
+    cb += run.length;
+    cr += run.length;
   }
 }
 

@@ -30,15 +30,15 @@ class VideoPicture {
   void convert(const Frame& shown, AVFrame& into);
 
  private:
-  // Output columns that the enlargement makes alike, one after another: how each is made of a
-  // line (a row at the screen's width, or widened to the picture's).
+  // Where the enlargement's columns only repeat: output columns that show one screen column,
+  // one after another, and chroma samples alike, one after another, with the screen columns
+  // of their left and right output columns.
   struct ColumnRun {
-    gfx::Tap tap;
+    std::size_t column = 0;
     std::size_t length = 0;
   };
-  // Chroma samples alike, one after another: how their left and right columns are made.
   struct SampleRun {
-    gfx::Tap left, right;
+    std::size_t left = 0, right = 0;
     std::size_t length = 0;
   };
   // A row of the picture made for the 4:2:0 from the taps, and the row tap it was made for.
@@ -60,6 +60,9 @@ class VideoPicture {
   // The line of a row tap: a screen row itself, or one of the last two made.
   const std::uint32_t* line(const gfx::Tap& row);
   void luma_row(AVFrame& into, std::size_t y, const gfx::Tap& row, bool as_above);
+  // The chroma between two lines at the screen's width, a run of samples at a time.
+  void chroma_runs(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* cb,
+                   std::uint8_t* cr);
   // The enlargement (picture_) into the bytes of a BGR0 frame.
   void to_bgr0(AVFrame& into) const;
 
@@ -77,6 +80,7 @@ class VideoPicture {
   Line lines_[2];
   int recent_ = 0;
   std::vector<std::uint32_t> mixed_;
+  std::vector<std::int32_t> blue_sums_, red_sums_;  // for chroma: of each screen column
   gfx::PictureScaler scaler_;
   std::optional<gfx::CrtLook> crt_;  // the monitor's look, when asked for
 };

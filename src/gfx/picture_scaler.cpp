@@ -77,8 +77,8 @@ namespace {
 
 // Each of the screen's columns written `copies` times: the loop the compiler can unroll.
 template <int copies>
-void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
-  for (int x = 0; x < gfx::kScreenWidth; ++x, out += copies) {
+void repeat_columns(const std::uint32_t* in, std::uint32_t* out, int count) {
+  for (int x = 0; x < count; ++x, out += copies) {
     for (int i = 0; i < copies; ++i) out[i] = in[x];
   }
 }
@@ -86,37 +86,38 @@ void repeat_columns(const std::uint32_t* in, std::uint32_t* out) {
 #ifdef __SSE2__
 // Three copies of each pixel, four pixels (twelve output pixels, three stores) at a time: the
 // window's default scale, which the compiler's loop stores one pixel at a time.
-void repeat_columns_three(const std::uint32_t* in, std::uint32_t* out) {
-  static_assert(gfx::kScreenWidth % 4 == 0);
-  for (int x = 0; x < gfx::kScreenWidth; x += 4, out += 12) {
+void repeat_columns_three(const std::uint32_t* in, std::uint32_t* out, int count) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4, out += 12) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(p, 0x40));      // a a a b
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_shuffle_epi32(p, 0xA5));  // b b c c
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_shuffle_epi32(p, 0xFE));  // c d d d
   }
+  repeat_columns<3>(in + x, out, count - x);
 }
 #endif
 
 }  // namespace
 
-void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies) {
+void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies, int count) {
   switch (copies) {  // the window's usual scales, and full screen's
     case 2:
-      return repeat_columns<2>(in, out);
+      return repeat_columns<2>(in, out, count);
     case 3:
 #ifdef __SSE2__
-      return repeat_columns_three(in, out);
+      return repeat_columns_three(in, out, count);
 #else
-      return repeat_columns<3>(in, out);
+      return repeat_columns<3>(in, out, count);
 #endif
     case 4:
-      return repeat_columns<4>(in, out);
+      return repeat_columns<4>(in, out, count);
     case 5:
-      return repeat_columns<5>(in, out);
+      return repeat_columns<5>(in, out, count);
     case 6:
-      return repeat_columns<6>(in, out);
+      return repeat_columns<6>(in, out, count);
     default:
-      for (int x = 0; x < gfx::kScreenWidth; ++x) {
+      for (int x = 0; x < count; ++x) {
         for (int i = 0; i < copies; ++i) *out++ = in[x];
       }
       return;
@@ -128,35 +129,75 @@ void PictureScaler::widen(const std::uint32_t* in, std::uint32_t* out) const {
   for (const Tap& c : columns_) *out++ = sample(in, c);
 }
 
+namespace {
+
+// The output pixels whose taps take any of the source's pixels `span`: both taps only grow
+// along the line, so they lie together.
+RowSpan taps_showing(const std::vector<Tap>& taps, RowSpan span) {
+  const auto shows = [&](const Tap& t) { return t.second >= span.first && t.first < span.end; };
+  const auto first = std::find_if(taps.begin(), taps.end(), shows);
+  if (span.empty() || first == taps.end()) return {};
+  const auto last = std::find_if(taps.rbegin(), taps.rend(), shows);
+  return {static_cast<int>(first - taps.begin()), static_cast<int>(taps.rend() - last)};
+}
+
+}  // namespace
+
+void PictureScaler::widen_columns(const std::uint32_t* in, std::uint32_t* out,
+                                  RowSpan columns) const {
+  if (repeats_columns_) {
+    const int first = columns.first / prescale_x_;
+    return repeat_screen_columns(in + first, out + columns.first, prescale_x_,
+                                 columns.end / prescale_x_ - first);
+  }
+  for (int x = columns.first; x < columns.end; ++x) {
+    out[x] = sample(in, columns_[static_cast<std::size_t>(x)]);
+  }
+}
+
+RowSpan PictureScaler::screen_columns(RowSpan columns) const {
+  if (columns.empty()) return {};
+  return {columns_[static_cast<std::size_t>(columns.first)].first,
+          columns_[static_cast<std::size_t>(columns.end - 1)].second + 1};
+}
+
 void PictureScaler::scale(const std::uint32_t* screen, std::uint32_t* out, int pitch) {
-  scale_rows(screen, out, pitch, {0, static_cast<int>(rows_.size())});
+  scale_area(screen, out, pitch, {{0, size_.height}, {0, size_.width}});
 }
 
 // The first output row within a screen row is that row widened, straight into the picture,
 // and the others within it copies of that one; the rows between two screen rows are mixed at
 // the screen's width first and widened after, which blends a third as many pixels at a
 // prescale of 3 (the two orders differ only in the rounding of the last bit).
-void PictureScaler::scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch,
-                               RowSpan rows) {
-  const std::size_t width = columns_.size();
+void PictureScaler::scale_area(const std::uint32_t* screen, std::uint32_t* out, int pitch,
+                               Area area) {
+  const RowSpan columns{std::max(area.columns.first, 0),
+                        std::min(area.columns.end, static_cast<int>(columns_.size()))};
+  if (columns.empty()) return;
+  const RowSpan from = screen_columns(columns);  // the screen's columns they take
+  const std::size_t width = static_cast<std::size_t>(columns.end - columns.first);
   const std::uint32_t* widened = nullptr;  // the output row that holds screen row widened_row
   int widened_row = -1;
   const auto end =
-      static_cast<std::size_t>(std::clamp(rows.end, 0, static_cast<int>(rows_.size())));
-  for (auto y = static_cast<std::size_t>(std::max(rows.first, 0)); y < end; ++y) {
+      static_cast<std::size_t>(std::clamp(area.rows.end, 0, static_cast<int>(rows_.size())));
+  for (auto y = static_cast<std::size_t>(std::max(area.rows.first, 0)); y < end; ++y) {
     const Tap& r = rows_[y];
     std::uint32_t* line = out + y * static_cast<std::size_t>(pitch);
+    const std::uint32_t* first = screen + static_cast<std::size_t>(r.first) * gfx::kScreenWidth;
     if (r.weight == 0) {
       if (r.first == widened_row) {
-        std::memcpy(line, widened, width * sizeof *line);
+        std::memcpy(line + columns.first, widened + columns.first, width * sizeof *line);
       } else {
-        widen(screen + r.first * gfx::kScreenWidth, line);
+        widen_columns(first, line, columns);
         widened = line;
         widened_row = r.first;
       }
       continue;
     }
-    widen(screen_row(screen, r, mixed_.data()), line);
+    const std::uint32_t* second = screen + static_cast<std::size_t>(r.second) * gfx::kScreenWidth;
+    blend_line(first + from.first, second + from.first, mixed_.data() + from.first,
+               static_cast<std::size_t>(from.end - from.first), r.weight);
+    widen_columns(mixed_.data(), line, columns);
   }
 }
 
@@ -169,13 +210,19 @@ const std::uint32_t* PictureScaler::screen_row(const std::uint32_t* screen, cons
   return mixed;
 }
 
+RowSpan PictureScaler::output_columns(RowSpan columns) const {
+  if (columns.empty()) return {};
+  if (repeats_columns_) {
+    // Whole groups of four screen columns, which repeat_screen_columns makes at once.
+    const int first = columns.first / 4 * 4;
+    const int end = std::min((columns.end + 3) / 4 * 4, gfx::kScreenWidth);
+    return {first * prescale_x_, end * prescale_x_};
+  }
+  return taps_showing(columns_, columns);
+}
+
 RowSpan PictureScaler::output_rows(RowSpan rows) const {
-  // Both taps of a row only grow down the picture, so the rows showing a span lie together.
-  const auto shows = [&](const Tap& r) { return r.second >= rows.first && r.first < rows.end; };
-  const auto first = std::find_if(rows_.begin(), rows_.end(), shows);
-  if (rows.empty() || first == rows_.end()) return {};
-  const auto last = std::find_if(rows_.rbegin(), rows_.rend(), shows);
-  return {static_cast<int>(first - rows_.begin()), static_cast<int>(rows_.rend() - last)};
+  return taps_showing(rows_, rows);
 }
 
 }  // namespace vortex::gfx

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/row_spans.h"
+#include "gfx/screen.h"
+#include "gfx/screen_changes.h"
 
 namespace vortex::gfx {
 
@@ -47,8 +48,10 @@ inline std::uint32_t sample(const std::uint32_t* line, const Tap& tap) {
   return tap.weight == 0 ? line[tap.first] : blend(line[tap.first], line[tap.second], tap.weight);
 }
 
-// The 320 pixels of one screen row, each written `copies` times into out.
-void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies);
+// The `count` pixels from in (the 320 of a screen row unless told), each written `copies`
+// times into out.
+void repeat_screen_columns(const std::uint32_t* in, std::uint32_t* out, int copies,
+                           int count = kScreenWidth);
 
 class PictureScaler {
  public:
@@ -59,12 +62,15 @@ class PictureScaler {
   // Writes the enlargement of the 320x200 pixels `screen` into out, whose rows lie
   // `pitch` pixels apart.
   void scale(const std::uint32_t* screen, std::uint32_t* out, int pitch);
-  // The same for the output rows of `rows` only (out still the picture's first row): each
-  // written as scale writes it.
-  void scale_rows(const std::uint32_t* screen, std::uint32_t* out, int pitch, RowSpan rows);
+  // The same for the output pixels of `area` only (out still the picture's first pixel),
+  // each written as scale writes it: its columns all of the picture's, or as output_columns
+  // gives them.
+  void scale_area(const std::uint32_t* screen, std::uint32_t* out, int pitch, Area area);
   // The output rows that show any of the screen's `rows` (a row between two screen rows
   // shows both): the rows to make again when those of the screen change.
   RowSpan output_rows(RowSpan rows) const;
+  // The same for the screen's columns, widened to the columns scale_area makes together.
+  RowSpan output_columns(RowSpan columns) const;
 
   // What each output column and row is made of.
   const std::vector<Tap>& column_taps() const { return columns_; }
@@ -77,6 +83,11 @@ class PictureScaler {
   void widen(const std::uint32_t* in, std::uint32_t* out) const;
 
  private:
+  // The output columns `columns` (as output_columns gives them) of widen's row, in out.
+  void widen_columns(const std::uint32_t* in, std::uint32_t* out, RowSpan columns) const;
+  // The screen's columns that the output columns take pixels from.
+  RowSpan screen_columns(RowSpan columns) const;
+
   Size size_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;

@@ -123,37 +123,51 @@ TEST(PictureScaler, ColumnsBetweenWholeMultiplesAreMixedToo) {
   }
 }
 
-// A picture kept from one screen and made again only in the rows output_rows names for the
-// screen's changed rows is the picture of the new screen, at sizes with mixed rows and
-// columns and at whole multiples.
-TEST(PictureScaler, RemakingTheRowsThatShowChangedScreenRowsGivesTheNewPicture) {
+// A picture kept from one screen and made again only in the parts output_rows and
+// output_columns name for the screen's changed areas is the picture of the new screen, at
+// sizes with mixed rows and columns and at whole multiples.
+TEST(PictureScaler, RemakingThePartsThatShowChangedScreenAreasGivesTheNewPicture) {
   const struct {
     Size size;
     int prescale_x, prescale_y;
-  } sizes[] = {{{960, 720}, 3, 3}, {{1024, 768}, 3, 3}, {{960, 600}, 3, 3}, {{700, 500}, 2, 2}};
-  const std::vector<RowSpan> changes[] = {
-      {{0, 1}}, {{199, 200}}, {{100, 101}}, {{37, 40}, {41, 42}, {150, 190}}, {{0, 200}}};
+  } sizes[] = {{{960, 720}, 3, 3},
+               {{1024, 768}, 3, 3},
+               {{960, 600}, 3, 3},
+               {{700, 500}, 2, 2},
+               {{1600, 1200}, 5, 6}};
+  const std::vector<Area> changes[] = {
+      {{{0, 1}, {0, 1}}},
+      {{{199, 200}, {319, 320}}},
+      {{{100, 101}, {0, 320}}},
+      {{{37, 40}, {5, 6}}, {{41, 42}, {150, 163}}, {{150, 190}, {317, 320}}},
+      {{{0, 200}, {1, 319}}}};
   for (const auto& s : sizes) {
-    for (const std::vector<RowSpan>& changed : changes) {
+    for (const std::vector<Area>& changed : changes) {
       ScaledPicture before;
       for (int i = 0; i < gfx::kPixelCount; ++i) before.screen[i] = kBlack | (i * 2654435761u >> 8);
       const int pitch = s.size.width + 3;
       before.scale(s.size, s.prescale_x, s.prescale_y, pitch);
       ScaledPicture after = before;
-      for (const RowSpan& span : changed) {
-        for (int i = span.first * 320; i < span.end * 320; ++i) after.screen[i] ^= 0x00C0A080u;
+      for (const Area& area : changed) {
+        for (int y = area.rows.first; y < area.rows.end; ++y) {
+          for (int x = area.columns.first; x < area.columns.end; ++x) {
+            after.screen[y * 320 + x] ^= 0x00C0A080u;
+          }
+        }
       }
       after.scale(s.size, s.prescale_x, s.prescale_y, pitch);
 
       PictureScaler scaler;
       scaler.resize(s.size, s.prescale_x, s.prescale_y);
       std::vector<std::uint32_t> kept = before.out;
-      std::vector<RowSpan> lines;
-      for (const RowSpan& span : changed) add_span(lines, scaler.output_rows(span));
-      for (const RowSpan& span : lines)
-        scaler.scale_rows(after.screen.data(), kept.data(), pitch, span);
+      std::vector<Area> parts;
+      for (const Area& area : changed) {
+        add_area(parts, {scaler.output_rows(area.rows), scaler.output_columns(area.columns)});
+      }
+      for (const Area& part : parts)
+        scaler.scale_area(after.screen.data(), kept.data(), pitch, part);
       ASSERT_EQ(kept, after.out) << s.size.width << "x" << s.size.height << ", changed from row "
-                                 << changed.front().first;
+                                 << changed.front().rows.first;
     }
   }
 }
@@ -177,6 +191,24 @@ TEST(PictureScaler, TheRowsShowingAScreenRowAreThoseWhoseTapsTakeIt) {
   EXPECT_EQ(scaler.output_rows({100, 101}), (RowSpan{359, 364}));
   EXPECT_EQ(scaler.output_rows({99, 102}), (RowSpan{356, 368}));
   EXPECT_TRUE(scaler.output_rows({}).empty());
+}
+
+// Columns repeated whole are made four screen columns at a time; columns that mix take the
+// output columns whose taps reach them.
+TEST(PictureScaler, TheColumnsShowingScreenColumns) {
+  PictureScaler scaler;
+  scaler.resize({960, 720}, 3, 3);
+  EXPECT_EQ(scaler.output_columns({5, 6}), (RowSpan{12, 24}));
+  EXPECT_EQ(scaler.output_columns({3, 5}), (RowSpan{0, 24}));
+  EXPECT_EQ(scaler.output_columns({318, 320}), (RowSpan{948, 960}));
+  EXPECT_TRUE(scaler.output_columns({}).empty());
+  scaler.resize({1024, 768}, 3, 3);
+  const std::vector<Tap> columns = scaling_taps(320, 3, 1024);
+  const RowSpan shown = scaler.output_columns({10, 11});
+  for (int x = 0; x < 1024; ++x) {
+    const bool takes = columns[x].first == 10 || columns[x].second == 10;
+    EXPECT_EQ(takes, x >= shown.first && x < shown.end) << x;
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
 
 // Screen rows no more than this many apart are drawn again together, as one rectangle.
 constexpr int kRowJoinGap = 2;
+constexpr gfx::Area kWholeScreen{{0, kScreenHeight}, {0, kScreenWidth}};
 
 std::array<std::uint32_t, 256> window_colours(const gfx::PaletteEntries& palette) {
   const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(palette);
@@ -174,28 +175,32 @@ PictureGeometry SdlPresenter::geometry() const {
 bool SdlPresenter::present_if_changed(const gfx::Screen& screen) {
   if (has_frame_ && same_frame(screen, shown_)) return false;
   const std::array<std::uint32_t, 256> colours = window_colours(screen.palette.entries);
-  // Only the rows that show otherwise: of other pixels, or of colours the palette changed.
-  std::vector<gfx::RowSpan> rows{{0, kScreenHeight}};
+  // Only what shows otherwise: pixels of other indices, or of colours the palette changed.
+  std::vector<gfx::Area> areas{kWholeScreen};
   if (has_frame_) {
     std::array<bool, 256> recoloured;
     for (std::size_t i = 0; i < colours.size(); ++i) recoloured[i] = colours[i] != colours_[i];
-    rows = gfx::changed_rows(shown_.pixels, screen.pixels, recoloured, kRowJoinGap);
+    areas = gfx::changed_areas(shown_.pixels, screen.pixels, recoloured, kRowJoinGap);
   }
   shown_.pixels = screen.pixels;
   shown_.palette = screen.palette;
   colours_ = colours;
   has_frame_ = true;
-  convert(rows);
-  if (!redraw_rows(rows)) redraw();
+  convert(areas);
+  if (!redraw_areas(areas)) redraw();
   ++presented_frames_;
   return true;
 }
 
-void SdlPresenter::convert(const std::vector<gfx::RowSpan>& rows) {
-  for (const gfx::RowSpan& span : rows) {
-    const auto from = static_cast<std::size_t>(span.first) * kScreenWidth;
-    const auto to = static_cast<std::size_t>(span.end) * kScreenWidth;
-    for (std::size_t i = from; i < to; ++i) argb_[i] = colours_[shown_.pixels[i]];
+void SdlPresenter::convert(const std::vector<gfx::Area>& areas) {
+  for (const gfx::Area& area : areas) {
+    for (int y = area.rows.first; y < area.rows.end; ++y) {
+      const auto row = static_cast<std::size_t>(y) * kScreenWidth;
+      for (auto i = row + static_cast<std::size_t>(area.columns.first);
+           i < row + static_cast<std::size_t>(area.columns.end); ++i) {
+        argb_[i] = colours_[shown_.pixels[i]];
+      }
+    }
   }
   picture_current_ = false;
   source_current_ = false;
@@ -281,7 +286,7 @@ bool SdlPresenter::scale_into_window(const PictureGeometry& geometry) {
   return true;
 }
 
-bool SdlPresenter::redraw_rows(const std::vector<gfx::RowSpan>& rows) {
+bool SdlPresenter::redraw_areas(const std::vector<gfx::Area>& areas) {
   if (!in_window_ || !has_frame_) return false;
   const PictureGeometry geometry = this->geometry();
   SDL_Surface* surface = direct_surface(geometry);
@@ -291,22 +296,27 @@ bool SdlPresenter::redraw_rows(const std::vector<gfx::RowSpan>& rows) {
     return false;
   }
   const Rect& picture = geometry.picture;
-  std::vector<gfx::RowSpan> lines;  // the picture's rows to make again
-  for (const gfx::RowSpan& span : rows) gfx::add_span(lines, scaler_.output_rows(span));
+  std::vector<gfx::Area> parts;  // the picture's to make again
+  for (const gfx::Area& area : areas) {
+    gfx::add_area(parts, {scaler_.output_rows(area.rows), scaler_.output_columns(area.columns)});
+  }
   // The layer is laid over rows made afresh only, and the rows it covered show the picture
   // again.
   Rect where;
   SDL_Texture* osd = osd_texture(picture, &where);
   if (osd == nullptr) where = {};
-  if (where.height > 0) gfx::add_span(lines, rows_under(where, picture));
-  if (in_window_->osd.height > 0) gfx::add_span(lines, rows_under(in_window_->osd, picture));
+  const gfx::RowSpan across{0, picture.width};
+  if (where.height > 0) gfx::add_area(parts, {rows_under(where, picture), across});
+  if (in_window_->osd.height > 0) {
+    gfx::add_area(parts, {rows_under(in_window_->osd, picture), across});
+  }
   in_window_->osd = where;
-  if (lines.empty()) return true;
+  if (parts.empty()) return true;
 
   SDL_RenderFlush(renderer_);
   std::uint32_t* origin = picture_origin(surface, picture);
-  for (const gfx::RowSpan& span : lines) {
-    scaler_.scale_rows(argb_.data(), origin, surface->pitch / 4, span);
+  for (const gfx::Area& part : parts) {
+    scaler_.scale_area(argb_.data(), origin, surface->pitch / 4, part);
   }
   if (osd != nullptr) {
     const SDL_Rect box{where.x, where.y, where.width, where.height};
@@ -315,8 +325,9 @@ bool SdlPresenter::redraw_rows(const std::vector<gfx::RowSpan>& rows) {
     SDL_RenderFlush(renderer_);
   }
   std::vector<SDL_Rect> rects;
-  for (const gfx::RowSpan& span : lines) {
-    rects.push_back({picture.x, picture.y + span.first, picture.width, span.end - span.first});
+  for (const gfx::Area& part : parts) {
+    rects.push_back({picture.x + part.columns.first, picture.y + part.rows.first,
+                     part.columns.end - part.columns.first, part.rows.end - part.rows.first});
   }
   return SDL_UpdateWindowSurfaceRects(SDL_RenderGetWindow(renderer_), rects.data(),
                                       static_cast<int>(rects.size())) == 0;
@@ -398,7 +409,7 @@ void SdlPresenter::show_osd(const std::string& text, double opacity) {
   if (text == osd_text_ && opacity == osd_opacity_) return;
   osd_text_ = text;
   osd_opacity_ = opacity;
-  if (!redraw_rows({})) redraw();
+  if (!redraw_areas({})) redraw();
 }
 
 SDL_Texture* SdlPresenter::osd_texture(const Rect& picture, Rect* where) {
@@ -437,7 +448,7 @@ void SdlPresenter::recreate_textures() {
   source_ = nullptr;
   std::string ignored;
   if (!make_source(&ignored)) return;
-  if (has_frame_) convert({{0, kScreenHeight}});
+  if (has_frame_) convert({kWholeScreen});
 }
 
 }  // namespace vortex::platform

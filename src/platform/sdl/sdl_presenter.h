@@ -3,8 +3,8 @@
 // the letterboxed picture ("sharp bilinear"). Where OpenGL would only be a software
 // rasterizer, SDL's software renderer is used instead and the enlargement is made on the CPU
 // in one pass (PictureScaler), straight into the window's surface where it can take it; there
-// a new frame makes again and sends to the window system only the rows that show otherwise
-// (changed_rows). The monitor's look (CrtLook) is made on the CPU with either
+// a new frame makes again and sends to the window system only the parts that show otherwise
+// (changed_areas). The monitor's look (CrtLook) is made on the CPU with either
 // renderer, once per frame and size. Used by the window host only.
 #pragma once
 
@@ -20,8 +20,8 @@
 
 #include "gfx/crt_look.h"
 #include "gfx/picture_scaler.h"
-#include "gfx/row_spans.h"
 #include "gfx/screen.h"
+#include "gfx/screen_changes.h"
 #include "platform/sdl/picture_geometry.h"
 #include "platform/sdl/window_settings.h"
 
@@ -78,17 +78,17 @@ class SdlPresenter {
  private:
   SdlPresenter(SDL_Renderer* renderer, const WindowSettings& settings);
   bool make_source(std::string* error);
-  // The rows of the frame shown in colour, in argb_ (the others hold it already); the
+  // The areas of the frame shown in colour, in argb_ (the rest holds it already); the
   // textures made from it are brought up to date when they are drawn.
-  void convert(const std::vector<gfx::RowSpan>& rows);
+  void convert(const std::vector<gfx::Area>& areas);
   // Where the sharp enlargement goes straight into the window's surface: the surface, if it
   // can take the picture at that geometry.
   SDL_Surface* direct_surface(const PictureGeometry& geometry);
   // With the frame drawn straight into the window's surface at the same geometry since: the
-  // picture's rows that show the screen's `rows` made again, the on-screen display laid
-  // over them again where it is or was, and only those rows sent to the window system.
-  // False where the whole picture must be drawn instead (redraw).
-  bool redraw_rows(const std::vector<gfx::RowSpan>& rows);
+  // parts of the picture that show the screen's `areas` made again, the on-screen display
+  // laid over its rows again where it is or was, and only those parts sent to the window
+  // system. False where the whole picture must be drawn instead (redraw).
+  bool redraw_areas(const std::vector<gfx::Area>& areas);
   // The 320x200 texture of argb_.
   SDL_Texture* source();
   // The nearest-neighbour enlargement at the geometry's prescale, made when the size changes.
