@@ -88,6 +88,16 @@ int play_looped(demo::SeekTarget start, demo::PlayerHost& host, demo::StateRecor
   }
 }
 
+// run on a recorder of the seek states: they are recorded from the first seek on (or from
+// the start of a run that starts later than the opening), and serve every pass of a loop.
+int play_watched(const Options& options, demo::PlayerHost& host, demo::StateRecorder& states,
+                 std::ostream& err) {
+  const demo::SeekTarget start = options.start_at.value_or(demo::kRunStart);
+  if (options.loop) return play_looped(start, host, states, err);
+  auto run = std::make_unique<demo::Run>(host, start, states);
+  return play_timed(options, *run, {}, nullptr, err);
+}
+
 // Whether an export is written to the standard output ("-", /dev/stdout), which then carries
 // nothing else.
 bool exports_to_standard_output(const Options& options) {
@@ -179,12 +189,8 @@ int report(const demo::RunOutcome& outcome, std::ostream& err) {
 }
 
 int run(const Options& options, demo::PlayerHost& host, std::ostream& /*out*/, std::ostream& err) {
-  const demo::SeekTarget start = options.start_at.value_or(demo::kRunStart);
-  // The seek states are recorded from the first seek on, and serve every pass of a loop.
   demo::StateRecorder states;
-  if (options.loop) return play_looped(start, host, states, err);
-  auto run = std::make_unique<demo::Run>(host, start, states);
-  return play_timed(options, *run, {}, nullptr, err);
+  return play_watched(options, host, states, err);
 }
 
 int run_headless(const Options& options, platform::HeadlessHost& host, std::ostream& out,
@@ -266,6 +272,9 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   window.x_window = options.window_id.value_or(0);
   // A screensaver's window shows the demo alone.
   if (options.window_id) window.osd = false;
+  // A later start needs the states: their recording begins while the window opens.
+  demo::StateRecorder states;
+  if (demo::past_run_start(options.start_at.value_or(demo::kRunStart))) states.update();
   std::unique_ptr<demo::PlayerHost> host =
       open_window(window_entry, {window, take_screenshot}, &error, &note);
   if (!host) {
@@ -274,7 +283,7 @@ int run_in_window(const Options& options, std::ostream& out, std::ostream& err) 
   }
   if (!note.empty()) err << "vortex: " << services::printable(note) << '\n';
   // The window closes, and the display returns to how it was, when the host goes.
-  return run(options, *host, out, err);
+  return play_watched(options, *host, states, err);
 }
 #endif
 

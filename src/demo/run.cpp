@@ -33,10 +33,6 @@ std::string signal_name(int signal) {
   }
 }
 
-bool is_run_start(SeekTarget target) {
-  return target.tick == 0 && target.scene <= 1;
-}
-
 }  // namespace
 
 RunOutcome RunOutcome::stopped_by(int signal) {
@@ -103,7 +99,7 @@ RunOutcome Run::play(const RunHooks& hooks) {
       [&] {
         if (hooks.before) hooks.before();
         // A whole run from the opening on a host that does not seek needs no saved states.
-        if (is_run_start(start_) && !seek_.inner().seekable()) {
+        if (!past_run_start(start_) && !seek_.inner().seekable()) {
           seek_.inner().set_tick(0);
           run_sequence(demo, hooks.on_scene);
         }

@@ -150,9 +150,7 @@ void play_seekable(Demo& d, SeekHost& host, const CheckpointTable& table, SeekTa
   host.set_table(table);
   SeekTarget target = start;
   for (;;) {
-    if (before_seek && (target.scene > 1 || (target.scene == 0 && target.tick > 0))) {
-      before_seek();
-    }
+    if (before_seek && past_run_start(target)) before_seek();
     try {
       if (target.scene > 1 && !table.has_scene_start(target.scene)) {
         play_from_before_scene(d, host, table, target.scene, on_scene);

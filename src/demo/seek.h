@@ -67,6 +67,12 @@ struct SeekRequested {
 // The start of the run: the state as the opening begins.
 inline constexpr SeekTarget kRunStart{0, 1};
 
+// Whether the target lies past the run's start, so that a state saved later would reach it
+// sooner (the run's start, by tick or as the opening begins, needs none).
+constexpr bool past_run_start(SeekTarget target) {
+  return target.scene > 1 || (target.scene == 0 && target.tick > 0);
+}
+
 // A host a run is played on, beyond what the demo sees of a host: the counter can be set, and
 // the watcher of a window or a page may ask for seeks.
 class PlayerHost : public services::Host {
