@@ -19,7 +19,15 @@ start() {
     previous="$window"
     sleep 0.2
   done
-  [[ -n "$window" ]] || { cat "$scratch/err" >&2; echo "no window" >&2; exit 1; }
+  [[ -n "$window" ]] || { cat "$scratch/err" >&2; display_state >&2; echo "no window" >&2; exit 1; }
+}
+
+# What became of the display, for a run that found none: whether its server still runs, and
+# the end of its log.
+display_state() {
+  kill -0 "${pids[0]}" 2>/dev/null && echo "the display $DISPLAY still runs" ||
+    echo "the display $DISPLAY has ended"
+  tail -n 5 "$scratch/xvfb.log" 2>/dev/null || true
 }
 
 # Ends the run started last, as a stop signal does.
