@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "gfx/display_colour.h"
 
 namespace vortex::exporting {
@@ -92,7 +96,57 @@ void luma_line(const std::uint32_t* in, std::uint8_t* out, std::size_t width) {
 // components.
 void chroma_lines(const std::uint32_t* top, const std::uint32_t* bottom, std::uint8_t* cb,
                   std::uint8_t* cr, std::size_t samples) {
-  for (std::size_t x = 0; x < samples; ++x) {
+  std::size_t x = 0;
+#ifdef __SSE2__
+  // Four samples at a time. A pixel's blue and red, and its green and unused byte, each pair
+  // in the 16-bit halves of a 32-bit lane, summed over the four pixels of a sample (at most
+  // 1020: nothing carries), then weighted and added by multiplies of the halves.
+  static_assert(kBr >= -32768 && kBg >= -32768 && kRg >= -32768 && kRb >= -32768 && kBb < 32768 &&
+                kRr < 32768);
+  const __m128i bytes = _mm_set1_epi32(0x00FF00FF);
+  const __m128i blue_red_to_cb = _mm_set_epi16(kBr, kBb, kBr, kBb, kBr, kBb, kBr, kBb);
+  const __m128i green_to_cb = _mm_set_epi16(0, kBg, 0, kBg, 0, kBg, 0, kBg);
+  const __m128i blue_red_to_cr = _mm_set_epi16(kRr, kRb, kRr, kRb, kRr, kRb, kRr, kRb);
+  const __m128i green_to_cr = _mm_set_epi16(0, kRg, 0, kRg, 0, kRg, 0, kRg);
+  const __m128i base = _mm_set1_epi32(4 * 128 * kOne + 2 * kOne);
+  const auto load = [](const std::uint32_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  // The sums of each two pixels side by side, of the lanes of a and then b.
+  const auto pairs = [](__m128i a, __m128i b) {
+    const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+  };
+  for (; x + 4 <= samples; x += 4) {
+    const __m128i t0 = load(top + 2 * x), t1 = load(top + 2 * x + 4);
+    const __m128i b0 = load(bottom + 2 * x), b1 = load(bottom + 2 * x + 4);
+    const __m128i blue_red =
+        pairs(_mm_add_epi16(_mm_and_si128(t0, bytes), _mm_and_si128(b0, bytes)),
+              _mm_add_epi16(_mm_and_si128(t1, bytes), _mm_and_si128(b1, bytes)));
+    const __m128i green = pairs(_mm_add_epi16(_mm_and_si128(_mm_srli_epi32(t0, 8), bytes),
+                                              _mm_and_si128(_mm_srli_epi32(b0, 8), bytes)),
+                                _mm_add_epi16(_mm_and_si128(_mm_srli_epi32(t1, 8), bytes),
+                                              _mm_and_si128(_mm_srli_epi32(b1, 8), bytes)));
+    const __m128i blue_chroma =
+        _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(blue_red, blue_red_to_cb),
+                                                   _mm_madd_epi16(green, green_to_cb)),
+                                     base),
+                       18);
+    const __m128i red_chroma =
+        _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(blue_red, blue_red_to_cr),
+                                                   _mm_madd_epi16(green, green_to_cr)),
+                                     base),
+                       18);
+    // Four Cb bytes, then four Cr bytes, in the order of their lanes.
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(blue_chroma, red_chroma), blue_chroma);
+    const int blue_bytes = _mm_cvtsi128_si32(packed);
+    const int red_bytes = _mm_cvtsi128_si32(_mm_srli_si128(packed, 4));
+    std::memcpy(cb + x, &blue_bytes, 4);
+    std::memcpy(cr + x, &red_bytes, 4);
+  }
+#endif
+  for (; x < samples; ++x) {
     const std::uint32_t p[4] = {top[2 * x], top[2 * x + 1], bottom[2 * x], bottom[2 * x + 1]};
     std::int32_t r = 0, g = 0, b = 0;
     for (const std::uint32_t c : p) {
