@@ -105,7 +105,9 @@ std::optional<bool> x11_wait_readable(SDL_Window* window, int timeout_ms) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
   Display* display = info.info.x11.display;
-  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  // After what was read already, also the events read beside a reply, which wait in xcb's
+  // queue until Xlib reads (a read that finds the connection empty costs one call).
+  if (XEventsQueued(display, QueuedAfterReading) > 0) return true;
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
   return ::poll(&connection, 1, timeout_ms) != 0;
 }

@@ -27,11 +27,11 @@ std::optional<bool> x11_offers_direct_rendering(SDL_Window* window);
 // Whether the window is drawn through X11 (and x11_wait_readable can wait for it).
 bool x11_is_window_system(SDL_Window* window);
 // Sleeps until something comes on the window's X connection or timeout_ms pass, looking at
-// the connection once: true when something may have come (an event Xlib holds already, bytes
-// to read, a signal), false when nothing did, nullopt (at once) when the window is not on
-// X11. SDL's own wait reads the connection several times before and after it sleeps. What
-// was asked of the server is not flushed here: SDL flushes its requests itself, and Xlib's
-// flush reads the connection twice over.
+// the connection once: true when something may have come (an event Xlib holds or can read at
+// once, bytes to read, a signal), false when nothing did, nullopt (at once) when the window is not
+// on X11. SDL's own wait reads the connection several times before and after it sleeps. What was
+// asked of the server is not flushed here: SDL flushes its requests itself, and Xlib's flush reads
+// the connection twice over.
 std::optional<bool> x11_wait_readable(SDL_Window* window, int timeout_ms);
 
 // Has X errors noted instead of ending the process with Xlib's dump of the failed request, so
