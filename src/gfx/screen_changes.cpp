@@ -6,18 +6,32 @@
 namespace vortex::gfx {
 namespace {
 
+// Whether the eight pixels from x on are the same in both rows.
+bool same_eight(const std::uint8_t* before, const std::uint8_t* after, int x) {
+  std::uint64_t a;
+  std::uint64_t b;
+  std::memcpy(&a, before + x, sizeof a);
+  std::memcpy(&b, after + x, sizeof b);
+  return a == b;
+}
+
 // The columns from the first to the last pixel of the row that shows otherwise; empty when
-// none does.
+// none does. Without a recoloured index, eight pixels are compared at a time.
 RowSpan changed_columns(const std::uint8_t* before, const std::uint8_t* after,
                         const std::array<bool, 256>& recoloured, bool any_recoloured) {
+  static_assert(kScreenWidth % 8 == 0);
   const auto differs = [&](int x) {
     return before[x] != after[x] || (any_recoloured && recoloured[after[x]]);
   };
-  if (!any_recoloured && std::memcmp(before, after, kScreenWidth) == 0) return {};
   int first = 0;
-  while (first < kScreenWidth && !differs(first)) ++first;
-  if (first == kScreenWidth) return {};
   int end = kScreenWidth;
+  if (!any_recoloured) {
+    while (first < kScreenWidth && same_eight(before, after, first)) first += 8;
+    if (first == kScreenWidth) return {};
+    while (same_eight(before, after, end - 8)) end -= 8;
+  }
+  while (first < end && !differs(first)) ++first;
+  if (first == end) return {};
   while (!differs(end - 1)) --end;
   return {first, end};
 }

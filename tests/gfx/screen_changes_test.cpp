@@ -45,6 +45,7 @@ TEST(ChangedAreas, SpanTheRowsAndColumnsOfOtherPixelsOrOfRecolouredOnes) {
        1,
        {{{10, 11}, {1, 2}}, {{13, 14}, {5, 6}}}},
       {"the first and last pixel of a row", {{0, 9}, {319, 9}}, -1, 2, {{{9, 10}, {0, 320}}}},
+      {"inside a row", {{13, 50}, {250, 50}, {100, 50}}, -1, 2, {{{50, 51}, {13, 251}}}},
       {"a recoloured index where it shows", {}, 9, 2, {{{120, 121}, {200, 201}}}},
       {"a recoloured index and a changed pixel",
        {{5, 20}},

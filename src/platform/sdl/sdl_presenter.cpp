@@ -27,8 +27,11 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
   return a.pixels == b.pixels && a.palette.entries == b.palette.entries;
 }
 
-// Screen rows no more than this many apart are drawn again together, as one rectangle.
-constexpr int kRowJoinGap = 2;
+// Screen rows no more than this many apart are drawn again together, as one rectangle: none,
+// for over the demo's run, spans of changed rows that only touch give a sixth less picture to
+// make again than those joined across two unchanged rows (each with the columns of all its
+// rows), for three times the rectangles, which cost the window next to nothing.
+constexpr int kRowJoinGap = 0;
 constexpr gfx::Area kWholeScreen{{0, kScreenHeight}, {0, kScreenWidth}};
 
 std::array<std::uint32_t, 256> window_colours(const gfx::PaletteEntries& palette) {
