@@ -28,15 +28,12 @@ gfx::Screen busy_screen() {
 
 void sharp_picture(benchmark::State& state) {
   const gfx::Screen screen = busy_screen();
-  const auto colours = gfx::display_colours(screen.palette.entries);
+  const auto colours = gfx::display_argb(screen.palette.entries);
   std::vector<std::uint32_t> argb(gfx::kPixelCount), out(kPicture.width * kPicture.height);
   gfx::PictureScaler scaler;
   scaler.resize(kPicture, 6, 7);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-      const gfx::Rgb& c = colours[screen.pixels[i]];
-      argb[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-    }
+    for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = colours[screen.pixels[i]];
     scaler.scale(argb.data(), out.data(), kPicture.width);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();

@@ -41,12 +41,9 @@ struct Schedule {
 };
 
 std::vector<std::uint32_t> argb(const gfx::Screen& screen) {
-  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(screen.palette.entries);
+  const std::array<std::uint32_t, 256> colours = gfx::display_argb(screen.palette.entries);
   std::vector<std::uint32_t> out(gfx::kPixelCount);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const gfx::Rgb& c = rgb[screen.pixels[i]];
-    out[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-  }
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = colours[screen.pixels[i]];
   return out;
 }
 

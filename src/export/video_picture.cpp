@@ -233,12 +233,7 @@ void VideoPicture::to_bgr0(AVFrame& into) const {
 }
 
 void VideoPicture::colour(const Frame& shown) {
-  const std::array<gfx::Rgb, 256> colours = gfx::display_colours(shown.palette);
-  std::array<std::uint32_t, 256> argb{};
-  for (std::size_t c = 0; c < argb.size(); ++c) {
-    argb[c] = 0xFF000000u | static_cast<std::uint32_t>(colours[c][0]) << 16 |
-              static_cast<std::uint32_t>(colours[c][1]) << 8 | colours[c][2];
-  }
+  const std::array<std::uint32_t, 256> argb = gfx::display_argb(shown.palette);
   for (std::size_t i = 0; i < gfx::kPixelCount; ++i) screen_rgb_[i] = argb[shown.pixels[i]];
 }
 

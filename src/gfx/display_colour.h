@@ -21,4 +21,8 @@ constexpr std::uint8_t display_intensity(std::uint8_t component) {
 // The colour every entry shows.
 std::array<Rgb, 256> display_colours(const PaletteEntries& entries);
 
+// The same colours as 32-bit pixels, 0xFFRRGGBB: what the enlargement, the window's surface
+// and the video's conversion take.
+std::array<std::uint32_t, 256> display_argb(const PaletteEntries& entries);
+
 }  // namespace vortex::gfx

@@ -47,12 +47,9 @@ Frame patterned_frame() {
 
 // The picture the video shows: each screen pixel's colour, enlarged as the window does.
 std::vector<std::uint32_t> enlargement(const Frame& frame, int width, int height) {
-  const auto colours = gfx::display_colours(frame.palette);
+  const auto colours = gfx::display_argb(frame.palette);
   std::vector<std::uint32_t> screen(gfx::kPixelCount);
-  for (std::size_t i = 0; i < screen.size(); ++i) {
-    const gfx::Rgb& c = colours[frame.pixels[i]];
-    screen[i] = 0xFF000000u | std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2];
-  }
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = colours[frame.pixels[i]];
   gfx::PictureScaler scaler;
   scaler.resize({width, height}, gfx::sharp_prescale(gfx::kScreenWidth, width),
                 gfx::sharp_prescale(gfx::kScreenHeight, height));

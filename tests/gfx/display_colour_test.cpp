@@ -28,5 +28,17 @@ TEST(DisplayColours, EachEntryShownRedGreenBlue) {
   EXPECT_EQ(colours[1], (Rgb{0, 0, 0}));
 }
 
+TEST(DisplayArgb, RedInTheThirdByteBlueInTheLowestOpaque) {
+  PaletteEntries entries{};
+  entries[3] = {63, 0, 0};
+  entries[4] = {0, 42, 0};
+  entries[5] = {0, 0, 1};
+  const std::array<std::uint32_t, 256> argb = display_argb(entries);
+  EXPECT_EQ(argb[3], 0xFFFF0000u);
+  EXPECT_EQ(argb[4], 0xFF00AA00u);
+  EXPECT_EQ(argb[5], 0xFF000004u);
+  EXPECT_EQ(argb[0], 0xFF000000u);
+}
+
 }  // namespace
 }  // namespace vortex::gfx

@@ -34,16 +34,6 @@ bool same_frame(const gfx::Screen& a, const gfx::Screen& b) {
 constexpr int kRowJoinGap = 0;
 constexpr gfx::Area kWholeScreen{{0, kScreenHeight}, {0, kScreenWidth}};
 
-std::array<std::uint32_t, 256> window_colours(const gfx::PaletteEntries& palette) {
-  const std::array<gfx::Rgb, 256> rgb = gfx::display_colours(palette);
-  std::array<std::uint32_t, 256> colours;
-  for (std::size_t i = 0; i < rgb.size(); ++i) {
-    colours[i] =
-        0xFF000000u | std::uint32_t{rgb[i][0]} << 16 | std::uint32_t{rgb[i][1]} << 8 | rgb[i][2];
-  }
-  return colours;
-}
-
 // An OpenGL renderer whose GL is a software rasterizer.
 bool draws_with_software_gl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
@@ -177,7 +167,7 @@ PictureGeometry SdlPresenter::geometry() const {
 
 bool SdlPresenter::present_if_changed(const gfx::Screen& screen) {
   if (has_frame_ && same_frame(screen, shown_)) return false;
-  const std::array<std::uint32_t, 256> colours = window_colours(screen.palette.entries);
+  const std::array<std::uint32_t, 256> colours = gfx::display_argb(screen.palette.entries);
   // Only what shows otherwise: pixels of other indices, or of colours the palette changed.
   std::vector<gfx::Area> areas{kWholeScreen};
   if (has_frame_) {
