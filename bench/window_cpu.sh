@@ -27,7 +27,7 @@ trap cleanup EXIT
 
 # A display of its own for each of the two programs.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/$1" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/$1" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 100); do [[ -s "$scratch/$1" ]] && break; sleep 0.05; done
   [[ -s "$scratch/$1" ]] || { echo "window_cpu.sh: Xvfb did not start" >&2; exit 1; }
