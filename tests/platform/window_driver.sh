@@ -51,6 +51,13 @@ expect_end() {
 }
 
 key() { xdotool key --window "$window" "$@"; }
+# Presses a key that ends the run. The window may be gone before the key is released; the
+# release then goes to the display itself, or the server would go on repeating the key into
+# the next window to take the focus.
+key_ending() {
+  key "$1" || true
+  xdotool keyup "$1"
+}
 
 # Presses the keys, then F12; sets shot to the picture written and tick to the tick in its name.
 shoot_after() {

@@ -130,7 +130,7 @@ capture "$scratch/faded.png"
 key space
 
 echo "-- q ends the run, paused, with status 0"
-key q || true  # the window may be gone before the key is released
+key_ending q
 status=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 wait "$pid" || status=$?

@@ -97,13 +97,13 @@ for _ in $(seq 100); do (($(switches) > 0)) && break; sleep 0.05; done
 (($(switches) > 0)) || fail "Escape in full screen asked for no switch"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "Escape in full screen ended the run"
-key Escape || true  # the window may be gone before the key is released
+key_ending Escape
 expect_end "a second Escape, in the window,"
 kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 start --fullscreen --start-at face
 sleep 0.5
-key q || true
+key_ending q
 expect_end "q in full screen"
 
 echo "-- the desktop knows the window: its class and its icon"
