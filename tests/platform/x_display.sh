@@ -30,7 +30,8 @@ require_tools() {
 # between runs, and closes the connections it is given meanwhile: the next window would find
 # no display.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset \
+    3>"$scratch/display" 2>"$scratch/xvfb.log" &
   pids+=($!)
   for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
   [[ -s "$scratch/display" ]] || { cat "$scratch/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
